@@ -1,0 +1,72 @@
+#pragma once
+// Scenes: one JSON file per scene under the scenes folder; a build list gives their positions.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+
+namespace eng {
+
+class Scene {
+ public:
+  Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+  ~Scene();
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return build_index_; }
+  std::size_t rootCount() const { return roots_.size(); }
+  GameObject* root(std::size_t i) const { return i < roots_.size() ? roots_[i].get() : nullptr; }
+  // Problems met while reading the scene file (also logged).
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend class SceneFileLoader;
+  friend class Engine;
+  std::string name_;
+  int build_index_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<std::string> problems_;
+  std::shared_ptr<const nlohmann::json> source_;  // the file, until its objects are built
+  std::string file_;
+};
+
+// A scene load in progress (asynchronous loads report progress over several frames).
+struct SceneLoadOperation {
+  std::string scene;
+  float progress = 0;
+  bool done = false;
+  bool failed = false;
+};
+
+class SceneManager {
+ public:
+  static void setBuildList(std::vector<std::string> scenes);
+  static const std::vector<std::string>& buildList();
+  static int buildIndexOf(std::string_view name);  // -1 when not in the build
+  static std::string sceneNameAt(int build_index);
+
+  static Scene* activeScene();
+  static std::string activeSceneName();
+  static int activeSceneBuildIndex();
+
+  // Single loads: the scene replaces the active one at the end of this frame. False when the scene
+  // is not in the build (logged).
+  static bool loadScene(std::string_view name);
+  static bool loadScene(int build_index);
+  // The same over several frames with progress.
+  static std::shared_ptr<SceneLoadOperation> loadSceneAsync(std::string_view name);
+
+  // Raised after a scene has become active and its objects woke: (loaded, previous name).
+  static Event<Scene&, const std::string&>& sceneLoaded();
+  static double longestLoadSeconds();
+};
+
+}  // namespace eng

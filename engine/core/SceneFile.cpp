@@ -1,0 +1,327 @@
+#include "engine/core/SceneFile.h"
+
+#include <fstream>
+#include <set>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+namespace {
+std::vector<std::filesystem::path>& folders() {
+  static std::vector<std::filesystem::path> f;
+  return f;
+}
+
+bool readVec3(const nlohmann::json& j, Vec3& out, float default_z) {
+  if (j.is_number()) {
+    out = {j.get<float>(), j.get<float>(), j.get<float>()};
+    return true;
+  }
+  if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
+  for (auto& v : j)
+    if (!v.is_number()) return false;
+  out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : default_z};
+  return true;
+}
+
+const std::set<std::string>& objectKeys() {
+  static const std::set<std::string> keys{"name", "tag", "layer", "active", "position", "rotation",
+                                          "scale", "components", "children", "template", "set"};
+  return keys;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- LoadContext and codecs
+
+void LoadContext::problem(const std::string& text) {
+  std::string line = file_ + ": " + (current_object_.empty() ? "" : current_object_ + ": ") + text;
+  log::error("SceneFile: " + line);
+  problems_.push_back(std::move(line));
+}
+
+void LoadContext::runFixups() {
+  // Fixups may not add fixups; still, iterate by index to be safe.
+  for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+  fixups_.clear();
+}
+
+GameObject* LoadContext::resolve(std::string_view path, GameObject* scope) const {
+  if (path == "." ) return scope;
+  if (scope) {
+    if (GameObject* g = scope->find(path)) return g;
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    if (first == scope->name()) {
+      if (slash == std::string_view::npos) return scope;
+      if (GameObject* g = scope->find(path.substr(slash + 1))) return g;
+    }
+  }
+  auto slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (GameObject* root : roots_) {
+    if (root->name() != first) continue;
+    if (slash == std::string_view::npos) return root;
+    if (GameObject* g = root->find(path.substr(slash + 1))) return g;
+  }
+  return GameObject::findByPath(path);
+}
+
+bool FieldCodec<Vec2>::read(const nlohmann::json& j, Vec2& out, LoadContext&) {
+  Vec3 v;
+  if (!readVec3(j, v, 0)) return false;
+  out = v.xy();
+  return true;
+}
+
+bool FieldCodec<Vec3>::read(const nlohmann::json& j, Vec3& out, LoadContext&) { return readVec3(j, out, 0); }
+
+bool FieldCodec<Color>::read(const nlohmann::json& j, Color& out, LoadContext&) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    try {
+      std::uint32_t v = static_cast<std::uint32_t>(std::stoul(s.substr(1), nullptr, 16));
+      out = Color::fromHex(s.size() == 7 ? (v << 8) | 0xFF : v);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+  if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+  for (auto& v : j)
+    if (!v.is_number()) return false;
+  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+  return true;
+}
+
+bool FieldCodec<Handle<GameObject>>::read(const nlohmann::json& j, Handle<GameObject>& out, LoadContext& ctx) {
+  if (j.is_null()) {
+    out = nullptr;
+    return true;
+  }
+  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) return false;
+  std::string path = j["ref"].get<std::string>();
+  std::string where = ctx.currentObject();
+  Handle<GameObject>* target = &out;
+  GameObject* scope = ctx.scope();
+  ctx.defer([target, path, where, scope, &ctx] {
+    GameObject* go = ctx.resolve(path, scope);
+    if (!go) {
+      ctx.setCurrentObject(where);
+      ctx.problem("reference \"" + path + "\" does not resolve");
+    }
+    *target = go;
+  });
+  return true;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void SceneFileLoader::setSceneFolders(std::vector<std::filesystem::path> f) { folders() = std::move(f); }
+const std::vector<std::filesystem::path>& SceneFileLoader::sceneFolders() { return folders(); }
+
+std::optional<std::filesystem::path> SceneFileLoader::findSceneFile(const std::string& name) {
+  for (auto& dir : folders()) {
+    auto p = dir / (name + ".json");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Scene> SceneFileLoader::buildScene(const std::string& name, bool construct) {
+  auto file = findSceneFile(name);
+  if (!file) {
+    log::error("SceneManager: no scene file for \"" + name + "\"");
+    return nullptr;
+  }
+  std::ifstream in(*file);
+  auto json = nlohmann::json::parse(in, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    log::error("SceneManager: scene file " + file->string() + " is not valid JSON");
+    return nullptr;
+  }
+  auto scene = std::make_unique<Scene>(name, SceneManager::buildIndexOf(name));
+  scene->source_ = std::make_shared<const nlohmann::json>(std::move(json));
+  scene->file_ = file->filename().string();
+  if (construct) constructPrepared(*scene);
+  return scene;
+}
+
+std::unique_ptr<Scene> SceneFileLoader::buildSceneFromJson(const std::string& name, const nlohmann::json& file,
+                                                           const std::string& file_label) {
+  auto scene = std::make_unique<Scene>(name, SceneManager::buildIndexOf(name));
+  scene->source_ = std::make_shared<const nlohmann::json>(file);
+  scene->file_ = file_label;
+  constructPrepared(*scene);
+  return scene;
+}
+
+void SceneFileLoader::constructPrepared(Scene& scene) {
+  if (!scene.source_) return;
+  auto source = std::move(scene.source_);
+  LoadContext ctx(scene.file_);
+  const nlohmann::json& file = *source;
+  if (!file.contains("objects") || !file["objects"].is_array()) {
+    if (!file.contains("objects")) {
+      // An empty scene is fine; a scene without the key is just empty.
+    } else {
+      ctx.problem("\"objects\" must be a list");
+    }
+  } else {
+    for (auto& spec : file["objects"]) {
+      GameObject* root = createObject(spec, nullptr, scene, ctx);
+      if (root) ctx.addRoot(root);
+    }
+  }
+  ctx.runFixups();
+  scene.problems_ = ctx.problems();
+}
+
+GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* parent, std::optional<Vec3> position) {
+  Scene& scene = parent ? *parent->scene() : World::active();
+  LoadContext ctx("template " + tmpl.path());
+  GameObject* root = createObject(tmpl.spec(), parent, scene, ctx);
+  if (!root) return nullptr;
+  ctx.addRoot(root);
+  ctx.runFixups();
+  root->setName(root->name() + "(Clone)");
+  if (position) root->transform().setPosition(*position);
+  World::wakeTree(*root);
+  return root;
+}
+
+void SceneFileLoader::applyPlacement(GameObject& go, const nlohmann::json& spec, LoadContext& ctx) {
+  if (auto it = spec.find("tag"); it != spec.end() && it->is_string()) go.setTag(it->get<std::string>());
+  if (auto it = spec.find("layer"); it != spec.end() && it->is_number_integer()) go.setLayer(it->get<int>());
+  if (auto it = spec.find("active"); it != spec.end() && it->is_boolean()) go.active_self_ = it->get<bool>();
+  Vec3 v;
+  if (auto it = spec.find("position"); it != spec.end()) {
+    if (readVec3(*it, v, 0)) go.transform().setLocalPosition(v);
+    else ctx.problem("\"position\" must be [x, y] or [x, y, z]");
+  }
+  if (auto it = spec.find("rotation"); it != spec.end()) {
+    if (it->is_number()) go.transform().setLocalEulerAngles({0, 0, it->get<float>()});
+    else if (readVec3(*it, v, 0)) go.transform().setLocalEulerAngles(v);
+    else ctx.problem("\"rotation\" must be z degrees or [x, y, z]");
+  }
+  if (auto it = spec.find("scale"); it != spec.end()) {
+    if (readVec3(*it, v, 1)) go.transform().setLocalScale(v);
+    else ctx.problem("\"scale\" must be a number, [x, y] or [x, y, z]");
+  }
+}
+
+GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene,
+                                          LoadContext& ctx) {
+  if (!spec.is_object()) {
+    ctx.problem("an object must be a JSON object");
+    return nullptr;
+  }
+  for (auto& [key, value] : spec.items())
+    if (!objectKeys().count(key)) ctx.problem("unknown key \"" + key + "\"");
+
+  GameObject* go = nullptr;
+  bool scoped = false;
+  if (auto t = spec.find("template"); t != spec.end()) {
+    std::string path = t->is_string() ? t->get<std::string>() : "";
+    TemplateRef tmpl = Resources::loadTemplate(path);
+    if (!tmpl) {
+      ctx.problem("template \"" + path + "\" is missing");
+    } else {
+      // The template is read in a scope of its own, so its inner references find its own objects.
+      go = createObject(tmpl->spec(), parent, scene, ctx);
+      if (go) {
+        ctx.pushScope(go);
+        scoped = true;
+      }
+    }
+  }
+  std::string name = spec.value("name", std::string());
+  if (!go) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(name.empty() ? "GameObject" : name, &scene));
+    go = owned.get();
+    go->constructing_ = true;
+    go->parent_ = parent;
+    if (parent) parent->children_.push_back(std::move(owned));
+    else scene.roots_.push_back(std::move(owned));
+    if (!scoped && !parent) {
+      // Inside a scene's root objects, references are searched from the roots of the load.
+    }
+  } else if (!name.empty()) {
+    go->setName(name);
+  }
+  ctx.setCurrentObject(go->path());
+  applyPlacement(*go, spec, ctx);
+
+  if (auto comps = spec.find("components"); comps != spec.end()) {
+    if (!comps->is_array()) ctx.problem("\"components\" must be a list");
+    else
+      for (auto& entry : *comps) addComponentFromSpec(*go, entry, ctx);
+  }
+  if (auto sets = spec.find("set"); sets != spec.end() && sets->is_array()) {
+    for (auto& entry : *sets) {
+      std::string sub = entry.value("path", std::string());
+      GameObject* target = sub.empty() ? go : go->find(sub);
+      std::string type = entry.value("type", std::string());
+      ctx.setCurrentObject(go->path() + (sub.empty() ? "" : "/" + sub));
+      if (!target) {
+        ctx.problem("\"set\" names a missing child \"" + sub + "\"");
+        continue;
+      }
+      Component* c = target->getComponent(type);
+      if (!c) {
+        ctx.problem("\"set\" names a missing component \"" + type + "\"");
+        continue;
+      }
+      applyFields(*c, entry, ctx);
+    }
+  }
+  if (auto children = spec.find("children"); children != spec.end()) {
+    if (!children->is_array()) ctx.problem("\"children\" must be a list");
+    else
+      for (auto& child : *children) createObject(child, go, scene, ctx);
+  }
+  if (scoped) ctx.popScope();
+  return go;
+}
+
+void SceneFileLoader::addComponentFromSpec(GameObject& go, const nlohmann::json& entry, LoadContext& ctx) {
+  ctx.setCurrentObject(go.path());
+  if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+    ctx.problem("a component needs a \"type\"");
+    return;
+  }
+  std::string type = entry["type"].get<std::string>();
+  const TypeInfo* info = ComponentRegistry::find(type);
+  if (!info || !info->create) {
+    ctx.problem("unknown component type \"" + type + "\"");
+    return;
+  }
+  Component* c = info->create(go);
+  applyFields(*c, entry, ctx);
+}
+
+void SceneFileLoader::applyFields(Component& c, const nlohmann::json& entry, LoadContext& ctx) {
+  const TypeInfo* info = ComponentRegistry::find(std::type_index(typeid(c)));
+  std::string type = info ? info->name : "Component";
+  for (auto& [key, value] : entry.items()) {
+    if (key == "type" || key == "path") continue;
+    if (key == "enabled") {
+      if (value.is_boolean()) c.enabled_ = value.get<bool>();
+      else ctx.problem("\"enabled\" of " + type + " must be true or false");
+      continue;
+    }
+    const FieldInfo* field = info ? info->findField(key) : nullptr;
+    if (!field) {
+      ctx.problem("unknown field \"" + key + "\" of " + type);
+      continue;
+    }
+    if (!field->read(c, value, ctx)) ctx.problem("field \"" + key + "\" of " + type + " has a value of the wrong kind");
+  }
+}
+
+}  // namespace eng
