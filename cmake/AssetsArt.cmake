@@ -53,5 +53,5 @@ if(Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/art/check_art.py
       --source ${FB_ART_SOURCE_DIR} --sprites ${FB_SPRITES_DIR} --rsvg ${FB_RSVG_CONVERT}
       --scratch ${CMAKE_BINARY_DIR}/art_check)
-  set_tests_properties(art_sources_check PROPERTIES TIMEOUT 300 LABELS assets)
+  set_tests_properties(art_sources_check PROPERTIES TIMEOUT 300 LABELS assets ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endif()

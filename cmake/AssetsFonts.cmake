@@ -76,5 +76,5 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   add_test(NAME font_chain_check
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/art/check_fonts.py ${FB_FONTS_DIR})
-  set_tests_properties(font_chain_check PROPERTIES TIMEOUT 120 LABELS assets)
+  set_tests_properties(font_chain_check PROPERTIES TIMEOUT 120 LABELS assets ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endif()

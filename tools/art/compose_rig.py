@@ -87,6 +87,7 @@ def main():
     ap.add_argument("--rotate", action="append", default=[], help="part=degrees")
     ap.add_argument("--gap", type=float, default=0.4, help="space between characters, world units")
     ap.add_argument("--pivots", action="store_true", help="mark every pivot with a dot")
+    ap.add_argument("--transparent", action="store_true", help="no backdrop and no grid")
     args = ap.parse_args()
     show = [s for s in args.show.split(",") if s]
     rotations = {}
@@ -127,12 +128,13 @@ def main():
     width = int(cursor)
     top = -900
     height = 960
-    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-           f'viewBox="0 {top} {width} {height}">'
+    backdrop = "" if args.transparent else (
            f'<rect x="0" y="{top}" width="{width}" height="{height}" fill="#FCEBDD"/>'
            f'<rect x="0" y="0" width="{width}" height="60" fill="#E8CDB5"/>'
            + "".join(f'<line x1="0" y1="{-k * 100}" x2="{width}" y2="{-k * 100}" stroke="#E8CDB5" stroke-width="1"/>'
-                     for k in range(1, 9))
+                     for k in range(1, 9)))
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'viewBox="0 {top} {width} {height}">' + backdrop
            + "".join(items) + "".join(marks) + "</svg>")
     with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
         f.write(svg)
