@@ -133,6 +133,14 @@ def check_rig(path, rel, source, sprites):
             png = os.path.join(sprites, sprite + ".png")
             if not os.path.exists(png):
                 errors.append(f"{where}: no built sprite {sprite}.png")
+            elif "size" in p:
+                ppu = rig.get("ppu", 100)
+                try:
+                    w, h = pngread.size(png)
+                    if [round(w / ppu, 4), round(h / ppu, 4)] != [round(v, 4) for v in p["size"]]:
+                        errors.append(f"{where}: size {p['size']} does not match the sprite's {w} x {h} px")
+                except (ValueError, TypeError) as e:
+                    errors.append(f"{where}: {e}")
         off = p.get("offset")
         if not (isinstance(off, list) and len(off) == 2 and all(isinstance(x, (int, float)) for x in off)):
             errors.append(f"{where}: offset must be [x, y] in world units")

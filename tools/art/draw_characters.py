@@ -532,8 +532,10 @@ def build(name):
             ppv = pivots[parent]
             offset = [round((pv[0] - ppv[0]) / 100, 3), round(-(pv[1] - ppv[1]) / 100, 3)]
         order = ORDER.get(p.name, ORDER["prop"] if p.name.startswith("prop") else 5)
+        _, _, w, h = p.box()
         rig_parts.append({"name": p.name, "sprite": f"Characters/{name}/{p.name}", "parent": parent,
-                          "offset": offset, "order": order, "pivot": pivot, "visible": visible})
+                          "offset": offset, "order": order, "pivot": pivot,
+                          "size": [w / 100, h / 100], "visible": visible})
     top = min(p.box()[1] for p, _, _, _ in parts)
     rig = {"name": name, "ppu": 100, "height": round(-top / 100, 2), "about": c["note"],
            "swaps": {"eyes": ["eyes_open", "eyes_closed"], "mouth": ["mouth_shut", "mouth_open"]},
