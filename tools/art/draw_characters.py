@@ -512,20 +512,26 @@ def build(name):
 
     folder = os.path.join(OUT, name)
     os.makedirs(folder, exist_ok=True)
-    for f in os.listdir(folder):
-        if f.endswith(".svg") or f.endswith(".json"):
-            os.remove(os.path.join(folder, f))
+    written = set()
+
+    def write(fname, text):
+        # Only a changed file is rewritten, so the build redoes only the sprites that changed.
+        written.add(fname)
+        path = os.path.join(folder, fname)
+        if os.path.exists(path):
+            with open(path) as f:
+                if f.read() == text:
+                    return
+        with open(path, "w") as f:
+            f.write(text)
     pivots = {p.name: pv for p, pv, _, _ in parts}
     rig_parts = []
     for p, pv, parent, visible in parts:
-        with open(os.path.join(folder, p.name + ".svg"), "w") as f:
-            f.write(p.svg(f"{name}: {p.name}. Drawn by tools/art/draw_characters.py"))
+        write(p.name + ".svg", p.svg(f"{name}: {p.name}. Drawn by tools/art/draw_characters.py"))
         pivot = p.pivot_of(*pv)
         if not all(0 <= v <= 1 for v in pivot):
             sys.exit(f"{name}/{p.name}: the pivot {pv} lies outside the drawing")
-        with open(os.path.join(folder, p.name + ".json"), "w") as f:
-            json.dump({"pivot": pivot, "ppu": 100}, f)
-            f.write("\n")
+        write(p.name + ".json", json.dumps({"pivot": pivot, "ppu": 100}) + "\n")
         if parent is None:
             offset = [0.0, round(-pv[1] / 100, 3)]  # from the character's origin on the ground
         else:
@@ -540,8 +546,10 @@ def build(name):
     rig = {"name": name, "ppu": 100, "height": round(-top / 100, 2), "about": c["note"],
            "swaps": {"eyes": ["eyes_open", "eyes_closed"], "mouth": ["mouth_shut", "mouth_open"]},
            "parts": rig_parts}
-    with open(os.path.join(folder, "rig.json"), "w") as f:
-        f.write(format_rig(rig))
+    write("rig.json", format_rig(rig))
+    for f in os.listdir(folder):
+        if (f.endswith(".svg") or f.endswith(".json")) and f not in written:
+            os.remove(os.path.join(folder, f))
 
 
 def format_rig(rig):
