@@ -32,7 +32,7 @@ CHEEK = "#FF9DB0"
 
 # Sorting order offsets inside one character (added to the character's own order).
 ORDER = {"leg_left": 1, "leg_right": 1, "body": 2, "arm_left": 4, "arm_right": 4, "head": 6,
-         "eyes_open": 7, "eyes_closed": 7, "mouth_shut": 7, "mouth_open": 7, "glasses": 8,
+         "eyes_open": 7, "eyes_closed": 7, "eyes_happy": 7, "mouth_shut": 7, "mouth_open": 7, "glasses": 8,
          "hat": 9, "prop": 10}
 
 
@@ -184,13 +184,16 @@ def draw_head(c, g):
     return p, pivot
 
 
-def draw_eyes(c, g, closed):
+def draw_eyes(c, g, kind):
+    """kind: "open", "closed" (asleep, lids down) or "happy" (laughing, arcs up)."""
     s = g.s
-    p = Part("eyes_closed" if closed else "eyes_open")
+    p = Part("eyes_" + kind)
     w = stroke_w(c)
     for side in (-1, 1):
         x, y = side * g.eye_dx, g.eye_y
-        if closed:
+        if kind == "happy":
+            p.line(f"M {fmt(x - 14 * s)} {fmt(y + 4 * s)} Q {fmt(x)} {fmt(y - 14 * s)} {fmt(x + 14 * s)} {fmt(y + 4 * s)}", INK, w * 1.2)
+        elif kind == "closed":
             # sleeping lids: a soft downward curve with a line of lashes
             p.line(f"M {fmt(x - 14 * s)} {fmt(y)} Q {fmt(x)} {fmt(y + 12 * s)} {fmt(x + 14 * s)} {fmt(y)}", INK, w * 1.1)
             if c.get("lashes"):
@@ -204,7 +207,7 @@ def draw_eyes(c, g, closed):
                     ax = x + side * (10 + k * 5) * s
                     ay = y - (15 - k * 5) * s
                     p.line(f"M {fmt(ax)} {fmt(ay)} L {fmt(ax + side * 7 * s)} {fmt(ay - 6 * s)}", INK, w * 0.7)
-    # an invisible frame, the same for both parts, keeps the two swappable with one pivot
+    # an invisible frame, the same for all eye parts, keeps them swappable with one pivot
     span = g.eye_dx + 24 * s
     p.raw("", [(-span, g.eye_y - 24 * s), (span, g.eye_y + 24 * s)])
     return p, (0, g.eye_y)
@@ -245,8 +248,8 @@ def draw_hat(c, g):
     p = Part("hat")
     col, line = c["hat"], darker(c["hat"], 0.62)
     w = stroke_w(c)
-    base = g.head_cy - 38 * s
-    half = 82 * s
+    base = g.head_cy - 48 * s
+    half = 80 * s
     p.path(f"M {fmt(-half)} {fmt(base + 2 * s)} Q {fmt(-40 * s)} {fmt(base - 36 * s)} {fmt(-6 * s)} {fmt(base - 62 * s)} "
            f"Q 0 {fmt(base - 67 * s)} {fmt(6 * s)} {fmt(base - 62 * s)} Q {fmt(40 * s)} {fmt(base - 36 * s)} {fmt(half)} {fmt(base + 2 * s)} "
            f"Q 0 {fmt(base - 10 * s)} {fmt(-half)} {fmt(base + 2 * s)} Z", col, line, w)
@@ -491,9 +494,9 @@ def build(name):
         parts.append((arm, pv, "body", True))
     head, head_pv = draw_head(c, g)
     parts.append((head, head_pv, "body", True))
-    for closed in (False, True):
-        eyes, pv = draw_eyes(c, g, closed)
-        parts.append((eyes, pv, "head", not closed))
+    for kind in ("open", "closed", "happy"):
+        eyes, pv = draw_eyes(c, g, kind)
+        parts.append((eyes, pv, "head", kind == "open"))
     for open_ in (False, True):
         mouth, pv = draw_mouth(c, g, open_)
         parts.append((mouth, pv, "head", not open_))
@@ -544,7 +547,7 @@ def build(name):
                           "size": [w / 100, h / 100], "visible": visible})
     top = min(p.box()[1] for p, _, _, _ in parts)
     rig = {"name": name, "ppu": 100, "height": round(-top / 100, 2), "about": c["note"],
-           "swaps": {"eyes": ["eyes_open", "eyes_closed"], "mouth": ["mouth_shut", "mouth_open"]},
+           "swaps": {"eyes": ["eyes_open", "eyes_closed", "eyes_happy"], "mouth": ["mouth_shut", "mouth_open"]},
            "parts": rig_parts}
     write("rig.json", format_rig(rig))
     for f in os.listdir(folder):
