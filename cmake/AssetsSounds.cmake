@@ -11,7 +11,13 @@
 #
 # FB_SOUND_SOURCES (default: the repository's assets/) may point elsewhere; the build-rule test uses it.
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The tools run once per clip, so interpreter start-up counts: prefer the system's python3 over
+# version-manager shims, which add a shell hop to every start.
+find_program(FB_SOUND_PYTHON python3 PATHS /usr/bin /bin NO_DEFAULT_PATH)
+if(NOT FB_SOUND_PYTHON)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(FB_SOUND_PYTHON "${Python3_EXECUTABLE}" CACHE FILEPATH "Python 3 for the sound tools" FORCE)
+endif()
 find_program(FB_ESPEAK_NG espeak-ng)
 find_program(FB_SOX sox)
 find_program(FB_SOXI soxi)
@@ -28,7 +34,7 @@ set(fb_sound_split_dir "${CMAKE_BINARY_DIR}/sound_sources")
 set(fb_sound_out "${FB_GENERATED_ASSETS}/resources/Sounds")
 
 execute_process(
-  COMMAND "${Python3_EXECUTABLE}" "${FB_SOUND_TOOLS}/split_sources.py"
+  COMMAND "${FB_SOUND_PYTHON}" "${FB_SOUND_TOOLS}/split_sources.py"
           --voice-dir "${FB_SOUND_SOURCES}/voice" --sound-dir "${FB_SOUND_SOURCES}/sound"
           --out-dir "${fb_sound_split_dir}" --cmake-out "${fb_sound_split_dir}/clips.cmake"
           --assets-dir "${fb_sound_out}"
@@ -49,7 +55,7 @@ foreach(lang IN LISTS FB_VOICE_LANGUAGES)
     set(out "${fb_sound_out}/MultiLanguage/${lang}/${clip}.ogg")
     add_custom_command(
       OUTPUT "${out}"
-      COMMAND "${Python3_EXECUTABLE}" "${FB_SOUND_TOOLS}/make_voice.py" "${src}" "${out}"
+      COMMAND "${FB_SOUND_PYTHON}" "${FB_SOUND_TOOLS}/make_voice.py" "${src}" "${out}"
       DEPENDS "${src}" "${FB_SOUND_TOOLS}/make_voice.py"
       COMMENT "Voice ${lang}/${clip}"
       VERBATIM)
@@ -62,7 +68,7 @@ foreach(clip IN LISTS FB_SOUND_CLIPS)
   set(out "${fb_sound_out}/NonLanguage/${clip}.ogg")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND "${Python3_EXECUTABLE}" "${FB_SOUND_TOOLS}/synth.py" "${src}" "${out}"
+    COMMAND "${FB_SOUND_PYTHON}" "${FB_SOUND_TOOLS}/synth.py" "${src}" "${out}"
     DEPENDS "${src}" "${FB_SOUND_TOOLS}/synth.py"
     COMMENT "Sound ${clip}"
     VERBATIM)
@@ -74,11 +80,11 @@ add_dependencies(assets sound_assets)
 
 if(NOT FB_SOUND_NO_TESTS)
   add_test(NAME sound_assets_complete
-    COMMAND "${Python3_EXECUTABLE}" "${FB_SOUND_TOOLS}/check_sounds.py"
+    COMMAND "${FB_SOUND_PYTHON}" "${FB_SOUND_TOOLS}/check_sounds.py"
             --voice-dir "${FB_SOUND_SOURCES}/voice" --sound-dir "${FB_SOUND_SOURCES}/sound"
             --sounds "${fb_sound_out}")
   add_test(NAME sound_assets_incremental
-    COMMAND "${Python3_EXECUTABLE}" "${FB_SOUND_TOOLS}/incremental_test.py"
+    COMMAND "${FB_SOUND_PYTHON}" "${FB_SOUND_TOOLS}/incremental_test.py"
             --root "${FB_SOUND_ROOT}" --cmake "${CMAKE_COMMAND}" --ninja "${CMAKE_MAKE_PROGRAM}"
             --work "${CMAKE_BINARY_DIR}/sound_incremental_test")
   set_tests_properties(sound_assets_complete sound_assets_incremental PROPERTIES LABELS assets TIMEOUT 600)

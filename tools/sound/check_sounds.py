@@ -11,6 +11,7 @@
 
 import argparse
 import array
+import concurrent.futures
 import json
 import os
 import subprocess
@@ -33,18 +34,25 @@ def load(path, problems):
         return None
 
 
+def parallel(function, items):
+    """Runs function over items on a few threads (each call waits on a child process)."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(16, (os.cpu_count() or 2) * 2)) as pool:
+        return dict(zip(items, pool.map(function, items)))
+
+
+def soxi(path):
+    out = subprocess.run(["soxi", "-D", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    enc = subprocess.run(["soxi", "-e", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        length = float(out.stdout.decode().strip())
+    except ValueError:
+        length = None
+    return length, enc.stdout.decode().strip()
+
+
 def durations(paths):
     """(length in seconds, encoding) of every file by soxi; None for what soxi cannot read."""
-    result = {}
-    for p in paths:
-        out = subprocess.run(["soxi", "-D", p], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        enc = subprocess.run(["soxi", "-e", p], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            length = float(out.stdout.decode().strip())
-        except ValueError:
-            length = None
-        result[p] = (length, enc.stdout.decode().strip())
-    return result
+    return parallel(soxi, list(paths))
 
 
 def check_voice_sources(voice_dir, problems):
@@ -76,22 +84,27 @@ def check_voice_sources(voice_dir, problems):
 
 
 def check_readable(languages, scripts, problems):
+    jobs = []
     for language, script in scripts.items():
         voice = languages[language]
         voice = voice.get("voice") if isinstance(voice, dict) else voice
         for clip, line in script.items():
             text = line.get("text") if isinstance(line, dict) else ""
-            if not isinstance(text, str) or not text.strip():
-                continue
-            r = subprocess.run(["espeak-ng", "-q", "-x", "-v", voice], input=text.encode("utf-8"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            phonemes = r.stdout.decode(errors="replace")
-            if r.returncode != 0:
-                problems.append("%s/%s: espeak-ng cannot read the line" % (language, clip))
-            elif "(" in phonemes:
-                # espeak-ng marks a switch to another language's rules as "(en)" etc.
-                problems.append("%s/%s: espeak-ng leaves %s for part of %r: %s"
-                                % (language, clip, voice, text, phonemes.strip()[:160]))
+            if isinstance(text, str) and text.strip():
+                jobs.append((language, clip, voice, text))
+
+    def phonemes(job):
+        r = subprocess.run(["espeak-ng", "-q", "-x", "-v", job[2]], input=job[3].encode("utf-8"),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return r.returncode, r.stdout.decode(errors="replace")
+
+    for (language, clip, voice, text), (rc, out) in parallel(phonemes, jobs).items():
+        if rc != 0:
+            problems.append("%s/%s: espeak-ng cannot read the line" % (language, clip))
+        elif "(" in out:
+            # espeak-ng marks a switch to another language's rules as "(en)" etc.
+            problems.append("%s/%s: espeak-ng leaves %s for part of %r: %s"
+                            % (language, clip, voice, text, out.strip()[:160]))
 
 
 def check_voice_clips(sounds, scripts, problems):

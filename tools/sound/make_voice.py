@@ -41,6 +41,16 @@ def run(cmd, what):
     return result.stdout
 
 
+def ogg_seconds(path):
+    """Length of an Ogg Vorbis file from the granule position of its last page."""
+    with open(path, "rb") as f:
+        data = f.read()
+    last = data.rfind(b"OggS")
+    if last < 0 or last + 14 > len(data):
+        return 0.0
+    return int.from_bytes(data[last + 6:last + 14], "little") / SAMPLE_RATE
+
+
 def number(params, key, default, low, high, where):
     value = params.get(key, default)
     if not isinstance(value, (int, float)) or isinstance(value, bool) or not low <= value <= high:
@@ -113,7 +123,7 @@ def main():
                     "norm", "-3", "pad", "0.05", "0.15", "rate", str(SAMPLE_RATE)]
         tmp_out = os.path.join(tmp, "line.ogg")
         run(["sox", wav, "-c", "1", "-C", "4", tmp_out] + effects, where + ": sox")
-        length = float(run(["soxi", "-D", tmp_out], "soxi").decode().strip() or 0)
+        length = ogg_seconds(tmp_out)
         if length < 0.2:
             fail("%s: the spoken line is only %.2f s long" % (where, length))
         # Move into place only when complete, so a failed run never leaves a half-written clip.
