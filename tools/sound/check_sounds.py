@@ -162,7 +162,8 @@ def check_effects(sound_dir, sounds, problems):
         expected[name] = r.get("duration")
     for name, r in music.items():
         tempo, beats = r.get("tempo"), r.get("beats")
-        expected[name] = beats * 60.0 / tempo if tempo and beats else None
+        tail = 0 if r.get("loop") is True else r.get("tail", 1.0)
+        expected[name] = beats * 60.0 / tempo + tail if tempo and beats else None
     paths = {name: os.path.join(sounds, "NonLanguage", name + ".ogg") for name in expected}
     info = durations([p for p in paths.values() if os.path.exists(p)])
     for name, p in paths.items():

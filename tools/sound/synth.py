@@ -310,7 +310,11 @@ def render_music(recipe, rate, rng):
     tempo = num(recipe, "tempo", 100, 30, 240)
     beats_total = num(recipe, "beats", 0, 1, 1000)
     beat = 60.0 / tempo
-    n = int(round(beats_total * beat * rate))
+    # A loop mixes the tails of its last notes back into its start; a piece that is played once
+    # gets 'tail' seconds of room to ring out instead.
+    loop = recipe.get("loop", False) is True
+    tail = 0.0 if loop else num(recipe, "tail", 1.0, 0, 10)
+    n = int(round((beats_total * beat + tail) * rate))
     buf = array.array("d", bytes(8 * n))
     tracks = recipe.get("tracks")
     if not isinstance(tracks, list) or not tracks:
@@ -345,8 +349,8 @@ def render_music(recipe, rate, rng):
                     if key not in cache:
                         cache[key] = render_layer(dict(instrument, freq=f), dur, rate, rng)
                     offset = int((pos * beat + rng.uniform(0, swing)) * rate)
-                    # Tails that run past the end come back in at the start: the loop is seamless.
-                    mix_into(buf, cache[key], offset, wrap=True)
+                    # In a loop, tails that run past the end come back in at the start: seamless.
+                    mix_into(buf, cache[key], offset, wrap=loop)
                 pos += beats
     return buf
 
