@@ -51,7 +51,7 @@ class PhysicsWorld2D;
 struct ColliderRuntime {
   ColliderRuntime() = default;
   ColliderRuntime(const ColliderRuntime&) {}
-  ColliderRuntime& operator=(const ColliderRuntime&) { return *this; }
+  ColliderRuntime& operator=(const ColliderRuntime&) = default;
   bool registered = false;
   b2Body* body = nullptr;            // the body its fixtures hang on
   Rigidbody2D* rigidbody = nullptr;  // nullptr: the body is the collider's own static body
@@ -64,7 +64,7 @@ struct ColliderRuntime {
 struct BodyRuntime {
   BodyRuntime() = default;
   BodyRuntime(const BodyRuntime&) {}
-  BodyRuntime& operator=(const BodyRuntime&) { return *this; }
+  BodyRuntime& operator=(const BodyRuntime&) = default;
   bool registered = false;
   b2Body* body = nullptr;
   std::uint64_t written_version = 0;  // transform version after the last write-back
