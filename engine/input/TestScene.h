@@ -19,6 +19,7 @@ inline HeadlessGame::Options sceneOptions(const nlohmann::json& objects = nlohma
   std::ofstream(root / "scenes" / "InitScene.json") << nlohmann::json{{"objects", objects}}.dump();
   HeadlessGame::Options o;
   o.asset_roots = {root};
+  o.startup_routines = false;  // the engine alone: no scene loader leading elsewhere
   return o;
 }
 
