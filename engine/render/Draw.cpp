@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng::draw {
 
@@ -39,10 +40,104 @@ Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
 std::uint64_t rendererGeneration() { return g_generation; }
 void bumpRendererGeneration() { ++g_generation; }
 
+namespace {
+// One axis-aligned quad of a mesh, drawn as a plain copy: SDL's software renderer rasterises
+// geometry with reads past the texture and the target at some sizes, and a copy is faster anyway.
+bool drawAlignedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, int tw, int th) {
+  const SDL_Vertex& a = v[0];
+  const SDL_Vertex& c = v[2];
+  // a-b-c-d around the quad: axis-aligned when b and d share one coordinate each with a and c.
+  const SDL_Vertex& b = v[1];
+  const SDL_Vertex& d = v[3];
+  auto same = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+  bool aligned = (same(a.position.x, b.position.x) && same(b.position.y, c.position.y) && same(c.position.x, d.position.x) &&
+                  same(d.position.y, a.position.y)) ||
+                 (same(a.position.y, b.position.y) && same(b.position.x, c.position.x) && same(c.position.y, d.position.y) &&
+                  same(d.position.x, a.position.x));
+  if (!aligned) return false;
+  // The texture must not be turned: along an edge that keeps y, v stays too (and likewise x and u).
+  for (int i = 0; i < 4; ++i) {
+    const SDL_Vertex& p = v[i];
+    const SDL_Vertex& q = v[(i + 1) % 4];
+    auto near = [](float x, float y) { return std::fabs(x - y) < 1e-4f; };
+    if (same(p.position.y, q.position.y) && !near(p.tex_coord.y, q.tex_coord.y)) return false;
+    if (same(p.position.x, q.position.x) && !near(p.tex_coord.x, q.tex_coord.x)) return false;
+  }
+  for (int i = 1; i < 4; ++i)
+    if (std::memcmp(&v[i].color, &a.color, sizeof(SDL_Color)) != 0) return false;
+  float x0 = std::min(a.position.x, c.position.x), x1 = std::max(a.position.x, c.position.x);
+  float y0 = std::min(a.position.y, c.position.y), y1 = std::max(a.position.y, c.position.y);
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  if (dst.w <= 0 || dst.h <= 0) return true;
+  if (!texture) {
+    SDL_SetRenderDrawColor(renderer, a.color.r, a.color.g, a.color.b, a.color.a);
+    SDL_RenderFillRectF(renderer, &dst);
+    return true;
+  }
+  // Texture coordinates at the corner nearest the top-left of the output, and at the opposite one.
+  auto uvAtCorner = [&](float x, float y) {
+    for (int i = 0; i < 4; ++i)
+      if (same(v[i].position.x, x) && same(v[i].position.y, y)) return v[i].tex_coord;
+    return a.tex_coord;
+  };
+  SDL_FPoint tl = uvAtCorner(x0, y0), br = uvAtCorner(x1, y1);
+  int flip = SDL_FLIP_NONE;
+  if (tl.x > br.x) {
+    std::swap(tl.x, br.x);
+    flip |= SDL_FLIP_HORIZONTAL;
+  }
+  if (tl.y > br.y) {
+    std::swap(tl.y, br.y);
+    flip |= SDL_FLIP_VERTICAL;
+  }
+  SDL_Rect src{static_cast<int>(std::lround(tl.x * tw)), static_cast<int>(std::lround(tl.y * th)),
+               static_cast<int>(std::lround((br.x - tl.x) * tw)), static_cast<int>(std::lround((br.y - tl.y) * th))};
+  src.w = std::max(1, std::min(src.w, tw - src.x));
+  src.h = std::max(1, std::min(src.h, th - src.y));
+  if (src.x < 0 || src.y < 0 || src.x >= tw || src.y >= th) return true;
+  SDL_SetTextureColorMod(texture, a.color.r, a.color.g, a.color.b);
+  SDL_SetTextureAlphaMod(texture, a.color.a);
+  SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  return true;
+}
+}  // namespace
+
 void Mesh::draw(SDL_Renderer* renderer, SDL_Texture* texture) const {
   if (indices_.empty() || !renderer) return;
-  SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  int tw = 0, th = 0;
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  // Meshes made of quads (a, b, c, a, c, d on four fresh vertices each) go through plain copies.
+  bool quads = vertices_.size() % 4 == 0 && indices_.size() == vertices_.size() / 4 * 6;
+  for (std::size_t q = 0; quads && q < vertices_.size() / 4; ++q) {
+    const int* i = &indices_[q * 6];
+    int base = static_cast<int>(q * 4);
+    quads = i[0] == base && i[1] == base + 1 && i[2] == base + 2 && i[3] == base && i[4] == base + 2 && i[5] == base + 3;
+  }
+  std::vector<SDL_Vertex> rest;
+  std::vector<int> rest_indices;
+  if (quads) {
+    for (std::size_t q = 0; q < vertices_.size() / 4; ++q) {
+      if (drawAlignedQuad(renderer, texture, &vertices_[q * 4], tw, th)) continue;
+      int base = static_cast<int>(rest.size());
+      rest.insert(rest.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4),
+                  vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+      for (int k : {0, 1, 2, 0, 2, 3}) rest_indices.push_back(base + k);
+    }
+    if (rest.empty()) return;
+  } else {
+    rest = vertices_;
+    rest_indices = indices_;
+  }
+  // Rotated or irregular shapes: geometry, with every coordinate kept half a texel inside the edges.
+  const float du = tw > 0 ? 0.5f / static_cast<float>(tw) : 0.0f, dv = th > 0 ? 0.5f / static_cast<float>(th) : 0.0f;
+  for (auto& v : rest) {
+    v.tex_coord.x = std::clamp(v.tex_coord.x, du, 1.0f - du);
+    v.tex_coord.y = std::clamp(v.tex_coord.y, dv, 1.0f - dv);
+  }
+  SDL_RenderGeometry(renderer, texture, rest.data(), static_cast<int>(rest.size()), rest_indices.data(),
+                     static_cast<int>(rest_indices.size()));
 }
 
 void addQuad(Mesh& mesh, const QuadSpec& q, const std::function<SDL_FPoint(Vec2)>& map) {
