@@ -96,6 +96,8 @@ struct ScreenShape {
   int width, height;
 };
 
+void PrintTo(const ScreenShape& s, std::ostream* os) { *os << s.name; }
+
 class CameraRoundTrip : public ::testing::TestWithParam<ScreenShape> {};
 
 TEST_P(CameraRoundTrip, ScreenAndWorldMapBothWays) {
