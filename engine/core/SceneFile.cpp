@@ -185,7 +185,7 @@ void SceneFileLoader::constructPrepared(Scene& scene) {
 GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* parent, std::optional<Vec3> position) {
   Scene& scene = parent ? *parent->scene() : World::active();
   LoadContext ctx("template " + tmpl.path());
-  GameObject* root = createObject(tmpl.spec(), parent, scene, ctx);
+  GameObject* root = createObject(tmpl.spec(), parent, scene, ctx, true);
   if (!root) return nullptr;
   ctx.addRoot(root);
   ctx.runFixups();
@@ -216,10 +216,16 @@ void SceneFileLoader::applyPlacement(GameObject& go, const nlohmann::json& spec,
 }
 
 GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene,
-                                          LoadContext& ctx) {
+                                          LoadContext& ctx, bool scope_root) {
   if (!spec.is_object()) {
     ctx.problem("an object must be a JSON object");
     return nullptr;
+  }
+  {
+    std::string label = spec.value("name", std::string());
+    if (label.empty() && spec.contains("template") && spec["template"].is_string()) label = spec["template"].get<std::string>();
+    if (label.empty()) label = "GameObject";
+    ctx.setCurrentObject(parent ? parent->path() + "/" + label : label);
   }
   for (auto& [key, value] : spec.items())
     if (!objectKeys().count(key)) ctx.problem("unknown key \"" + key + "\"");
@@ -233,11 +239,7 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject
       ctx.problem("template \"" + path + "\" is missing");
     } else {
       // The template is read in a scope of its own, so its inner references find its own objects.
-      go = createObject(tmpl->spec(), parent, scene, ctx);
-      if (go) {
-        ctx.pushScope(go);
-        scoped = true;
-      }
+      go = createObject(tmpl->spec(), parent, scene, ctx, true);
     }
   }
   std::string name = spec.value("name", std::string());
@@ -248,8 +250,9 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject
     go->parent_ = parent;
     if (parent) parent->children_.push_back(std::move(owned));
     else scene.roots_.push_back(std::move(owned));
-    if (!scoped && !parent) {
-      // Inside a scene's root objects, references are searched from the roots of the load.
+    if (scope_root) {
+      ctx.pushScope(go);
+      scoped = true;
     }
   } else if (!name.empty()) {
     go->setName(name);

@@ -47,7 +47,8 @@ class SceneFileLoader {
                                  std::optional<Vec3> position = std::nullopt);
 
  private:
-  static GameObject* createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene, LoadContext& ctx);
+  static GameObject* createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene, LoadContext& ctx,
+                                  bool scope_root = false);
   static void addComponentFromSpec(GameObject& go, const nlohmann::json& entry, LoadContext& ctx);
   static void applyFields(Component& c, const nlohmann::json& entry, LoadContext& ctx);
   static void applyPlacement(GameObject& go, const nlohmann::json& spec, LoadContext& ctx);

@@ -1,0 +1,94 @@
+// Preferences: round trips, damaged files set aside, interrupted writes never lose the last save.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/testing/HeadlessGame.h"
+
+namespace fs = std::filesystem;
+using eng::Prefs;
+
+namespace {
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+std::vector<fs::path> damagedCopies(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find("prefs.json.damaged-") == 0) out.push_back(e.path());
+  return out;
+}
+}  // namespace
+
+TEST(PrefsTest, ValuesSurviveAReopenWithTheirTypes) {
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  Prefs::open(dir / "prefs.json");
+  Prefs::setInt("Hp_g1", 1);
+  Prefs::setFloat("volumeFX", 0.25f);
+  Prefs::setString("CurrentLanguage", "Chinese");
+  Prefs::setInt("Gone", 7);
+  Prefs::deleteKey("Gone");
+  ASSERT_TRUE(Prefs::save());
+  Prefs::open(dir / "prefs.json");
+  EXPECT_EQ(Prefs::getInt("Hp_g1"), 1);
+  EXPECT_FLOAT_EQ(Prefs::getFloat("volumeFX"), 0.25f);
+  EXPECT_EQ(Prefs::getString("CurrentLanguage"), "Chinese");
+  EXPECT_FALSE(Prefs::hasKey("Gone"));
+  EXPECT_EQ(Prefs::getInt("volumeFX", -1), -1) << "a key of another type reads as the fallback";
+  // Writing a key with another type replaces it.
+  Prefs::setString("Hp_g1", "one");
+  EXPECT_EQ(Prefs::getInt("Hp_g1", -5), -5);
+  fs::remove_all(dir);
+}
+
+TEST(PrefsTest, ADamagedFileIsSetAsideAndLogged) {
+  struct Case {
+    const char* name;
+    const char* content;
+  };
+  for (auto c : {Case{"truncated", "{\"ints\": {\"Hp_g1\": 1"}, Case{"not an object", "[1, 2, 3]"},
+                 Case{"binary junk", "\x01\x02\xff\xfe"}}) {
+    fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+    writeFile(dir / "prefs.json", c.content);
+    std::vector<std::string> errors;
+    int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
+      if (l == eng::LogLevel::Error) errors.emplace_back(t);
+    });
+    Prefs::open(dir / "prefs.json");
+    eng::log::removeSink(token);
+    EXPECT_EQ(errors.size(), 1u) << c.name;
+    auto copies = damagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u) << c.name;
+    std::ifstream in(copies[0], std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, c.content) << c.name << ": the damaged file is kept as it was";
+    EXPECT_FALSE(Prefs::hasKey("Hp_g1"));
+    Prefs::setInt("Hp_g1", 1);
+    EXPECT_TRUE(Prefs::save());
+    fs::remove_all(dir);
+  }
+}
+
+TEST(PrefsTest, AnInterruptedWriteLeavesTheLastCompleteFile) {
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  Prefs::open(dir / "prefs.json");
+  Prefs::setInt("Mg_g1", 1);
+  ASSERT_TRUE(Prefs::save());
+  // A crash in the middle of the next save leaves a partial temporary file behind.
+  writeFile(dir / "prefs.json.tmp", "{\"ints\": {\"Mg_g1\": 1, \"Mg_g2\"");
+  Prefs::open(dir / "prefs.json");
+  EXPECT_EQ(Prefs::getInt("Mg_g1"), 1);
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+  EXPECT_TRUE(damagedCopies(dir).empty());
+
+  // A save into a folder that cannot be written fails, says so, and keeps the store dirty.
+  Prefs::open(dir / "missing-folder" / "prefs.json");
+  Prefs::setInt("x", 1);
+  EXPECT_FALSE(Prefs::save());
+  EXPECT_TRUE(Prefs::dirty());
+  fs::remove_all(dir);
+}
