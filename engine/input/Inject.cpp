@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/Picking.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics3D.h"
 
 namespace eng::inject {
 
@@ -88,7 +89,11 @@ bool tap(std::string_view object_name, int hold_frames) {
     return false;
   }
   Vec3 point = g->transform().position();
-  if (auto* c = g->getComponent<Collider2D>(); c && c->isActiveAndEnabled()) point = Vec3(c->bounds().center(), 0);
+  if (auto* c = g->getComponent<Collider2D>(); c && c->isActiveAndEnabled()) {
+    point = Vec3(c->bounds().center(), 0);
+  } else if (auto* box = g->getComponent<BoxCollider>(); box && box->isActiveAndEnabled()) {
+    point = g->transform().transformPoint(box->center);
+  }
   tapAt(picking::worldToScreen(point), std::max(1, hold_frames), std::string(object_name));
   return true;
 }
