@@ -31,7 +31,9 @@ PlatformState& P() {
   return s;
 }
 
-bool spawnDetached(const std::vector<std::string>& argv) {
+}  // namespace
+
+bool Platform::launch(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -46,6 +48,8 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   }).detach();
   return true;
 }
+
+namespace {
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -173,7 +177,7 @@ bool Platform::openURL(std::string_view url) {
     log::info("Platform: headless run; not starting " + argv[0] + " for " + std::string(url));
     return true;
   }
-  if (!spawnDetached(argv)) {
+  if (!launch(argv)) {
     log::warning("Platform: cannot start " + argv[0] + " for " + std::string(url));
     return false;
   }

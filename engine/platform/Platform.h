@@ -43,7 +43,10 @@ class Platform {
 
   // Starts a program from an argument vector; true when it started. Tests replace it.
   using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
-  static void setLauncher(Launcher launcher);  // empty: the default (posix_spawnp)
+  static void setLauncher(Launcher launcher);  // empty: the default, launch()
+  // The default: posix_spawnp of argv[0] with the argument vector as given (no shell); the child
+  // is reaped when it ends. False when the program cannot be started.
+  static bool launch(const std::vector<std::string>& argv);
   // market:// links handed to the store stand-in, oldest first.
   static const std::vector<std::string>& storeLinksOpened();
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -145,6 +150,27 @@ TEST(PlatformServices, IdentityAndQuit) {
   EXPECT_FLOAT_EQ(eng::Platform::screenDpi(), 320);
   eng::Platform::quit();
   EXPECT_FALSE(eng::Engine::step());  // the run ends after the frame in which quit was asked
+}
+
+}  // namespace
+
+namespace {
+
+// The real launcher: the text arrives as one argument, never read by a shell.
+TEST(PlatformLaunch, ArgumentsPassUnchangedWithoutAShell) {
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-launch");
+  const std::string hostile = "a b;touch pwned$(touch pwned2)`touch pwned3`'\"&|";
+  fs::path target = dir / hostile;
+  ASSERT_TRUE(eng::Platform::launch({"touch", target.string()}));
+  // Wait for the child; the cap only keeps a broken system from hanging the test.
+  for (int i = 0; i < 2000 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(fs::exists(target));
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{hostile});
+  EXPECT_FALSE(eng::Platform::launch({"/nonexistent/program-for-test", "x"}));
+  EXPECT_FALSE(eng::Platform::launch({}));
+  fs::remove_all(dir);
 }
 
 }  // namespace
