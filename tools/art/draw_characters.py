@@ -441,15 +441,15 @@ def draw_leg(c, g, side):
     return p, (hx, hy)
 
 
-def draw_prop_postcard(c, g):
-    """Ririre's birthday card, held in the right hand (hidden until a scene shows it)."""
+def draw_prop_postcard(c, g, side):
+    """The birthday card in one hand (hidden until a scene shows it): Ririre holds it in his
+    right hand to give it, Mama in her left hand once she has taken it."""
     p = Part("prop_postcard")
-    side = 1
     length = c["arm_len"]
     ang = math.radians(arm_angle(c))
     hx = side * g.shoulder_dx + side * math.sin(ang) * length
     hy = g.shoulder_y + math.cos(ang) * length
-    x0, y0 = hx - 10, hy - 46
+    x0, y0 = (hx - 10, hy - 46) if side > 0 else (hx - 68, hy - 46)
     p.path(f"M {fmt(x0)} {fmt(y0)} L {fmt(x0 + 70)} {fmt(y0 - 10)} L {fmt(x0 + 78)} {fmt(y0 + 44)} L {fmt(x0 + 8)} {fmt(y0 + 54)} Z",
            "#FFF8EC", "#C9A27E", 4)
     cx, cy = x0 + 39, y0 + 22
@@ -507,8 +507,11 @@ def build(name):
         hat, pv = draw_hat(c, g)
         parts.append((hat, pv, "head", True))
     if name == "Ririre":
-        prop, pv = draw_prop_postcard(c, g)
+        prop, pv = draw_prop_postcard(c, g, 1)
         parts.append((prop, pv, "arm_right", False))
+    if name == "Mama":
+        prop, pv = draw_prop_postcard(c, g, -1)
+        parts.append((prop, pv, "arm_left", False))
     if name == "Papa":
         prop, pv = draw_prop_tray(c, g)
         parts.append((prop, pv, "body", False))
