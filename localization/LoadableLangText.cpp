@@ -65,12 +65,13 @@ void LoadableLangText::LoadAsync() {
 }
 
 eng::Routine LoadableLangText::GetInstruction() {
-  if (!Fetcher) {
+  TextFetcher fetch = Fetcher ? Fetcher : DefaultFetcher();
+  if (!fetch) {
     eng::log::error("LoadableLangText: no web client to download " + identifier());
     Finish(nullptr, false);
     co_return;
   }
-  std::unique_ptr<TextRequest> request = Fetcher(identifier());
+  std::unique_ptr<TextRequest> request = fetch(identifier());
   if (!request) {
     eng::log::error("LoadableLangText: the request for " + identifier() + " could not start");
     Finish(nullptr, false);

@@ -6,8 +6,10 @@
 // starts with "http" is a web address and gets ".json" or ".xml" appended; any other is a resource.
 //
 // Web requests go through `LoadableLangText::Fetcher`, a function that starts a GET of a URL and
-// returns a request object that the loader polls once per frame (see TextRequest). Without a
-// fetcher a web table fails at once (logged) and the English fallback of the manager applies.
+// returns a request object that the loader polls once per frame (see TextRequest). While it is
+// empty, DefaultFetcher() serves: the engine's web GET (engine/net/WebRequest.h) when the build has
+// it. Without either a web table fails at once (logged) and the English fallback of the manager
+// applies.
 
 #include <functional>
 #include <memory>
@@ -42,8 +44,10 @@ class LoadableLangText : public LoadableObject {
   static constexpr const char* json_format = ".json";
   static constexpr const char* xml_format = ".xml";
 
-  // Starts web requests; set by the integration with the engine's web client (and by tests).
+  // Starts web requests in place of the default client (tests set it).
   static inline TextFetcher Fetcher;
+  // The engine's web GET, or an empty function when the build has no web client.
+  static TextFetcher DefaultFetcher();
 
   // Create with std::make_shared (the loader hands itself to the scene loader and its sequence).
   LoadableLangText(const std::string& path, TextFormat format, DoneHandler onDone, Language target_lang);

@@ -144,6 +144,7 @@ TEST_F(LocalizationTest, AnEnglishTableServedAfterAFailedOneIsUsed) {
 }
 
 TEST_F(LocalizationTest, WithoutAWebClientADownloadFailsCleanly) {
+  if (LoadableLangText::DefaultFetcher()) GTEST_SKIP() << "this build has the engine's web client";
   Zell::Localization::LoadableLangText::Fetcher = nullptr;
   start(kWebSettings);
   ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu"); }, 5));
