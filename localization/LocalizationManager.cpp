@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "audio/ClipRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -75,23 +76,22 @@ void Languages::SetLanguage(Language lang, bool save_settings) {
 Language Languages::locale_lang() { return S().locale_lang; }
 
 void LocalizationManager::InitNonLanguage() {
-  if (!SoundLoader) {
-    eng::log::debug(std::string("LocalizationManager: no sound loader is set; ") + nonlanguage_path + " is not loaded");
+  if (SoundLoader) {
+    SoundLoader(nonlanguage_path, false);
     return;
   }
-  SoundLoader(nonlanguage_path, false);
+  Audio::ClipRegistry::InitNonLanguage();
 }
 
 void LocalizationManager::InitLanguage(Language required_lang) {
   const std::string name = LanguageName(required_lang);
-  const std::string folder = std::string(multilanguage_path) + name + "/";
-  Log("Loading MultiLanguage from " + folder);
   eng::trace::write("voice_folder", {{"lang", name}});
-  if (!SoundLoader) {
-    eng::log::debug("LocalizationManager: no sound loader is set; " + folder + " is not loaded");
+  if (SoundLoader) {
+    SoundLoader(std::string(multilanguage_path) + name + "/", true);
     return;
   }
-  SoundLoader(folder, true);
+  // The registry writes "Loading MultiLanguage from <folder>" when the audio debug flag is on.
+  Audio::ClipRegistry::InitLanguage(name);
 }
 
 void LocalizationManager::InitLanguageText(Language lang) {

@@ -5,17 +5,16 @@
 // Hooks for the other subsystems
 // ------------------------------
 // * Sound clips. The clip maps (language-independent sounds, voice clips of the current language)
-//   belong to the audio side. It fills them through `LocalizationManager::SoundLoader`, a function
-//   that it sets once (for instance at static initialisation or in its start-up routine):
+//   are the audio side's clip registry (audio/ClipRegistry.h). InitNonLanguage() fills its
+//   language-independent map from "Sounds/NonLanguage/" at start-up; InitLanguage(lang) refills its
+//   voice map from "Sounds/MultiLanguage/" + language name + "/" on every SetLanguage, also when the
+//   same language is set again, and writes the trace event "voice_folder". The registry logs
+//   "LocalizationManager: Loading MultiLanguage from <folder>" when the audio debug flag is on.
+//   `LocalizationManager::SoundLoader`, when set, replaces the registry:
 //       SoundLoader(folder, multilanguage)
-//   must empty the map named by `multilanguage` (true: the voice clips of the current language,
-//   false: the language-independent sounds) and fill it from the resource folder `folder`:
-//     - InitNonLanguage() calls it with ("Sounds/NonLanguage/", false) at start-up;
-//     - InitLanguage(lang) calls it with ("Sounds/MultiLanguage/" + language name + "/", true) on
-//       every SetLanguage, also when the same language is set again.
-//   InitLanguage itself writes the informational line "Loading MultiLanguage from <folder>" and the
-//   trace event "voice_folder"; the hook should not repeat them. Without a hook both calls only log
-//   at debug level. The hook is kept across engine sessions (it is code, not state).
+//   must empty the map named by `multilanguage` (true: the voice clips, false: the other sounds)
+//   and fill it from the resource folder `folder`. Tests use it to watch what is loaded. The hook
+//   is kept across engine sessions (it is code, not state).
 // * Language change. `OnLanguageLoaded` (also reachable as Languages::AddOnLangChange) is raised
 //   with the newly current language at the end of every successful SetLanguage, after the text
 //   table (when it comes from the resources) and the voice clips were loaded; it is raised again
@@ -39,14 +38,14 @@ class LocalizationManager {
   static constexpr const char* nonlanguage_path = "Sounds/NonLanguage/";
   static constexpr const char* multilanguage_path = "Sounds/MultiLanguage/";
 
-  // Filled by the audio side (see the top of this file).
+  // Replaces the clip registry as the loader of sound folders (see the top of this file).
   static inline std::function<void(const std::string& folder, bool multilanguage)> SoundLoader;
 
   // The start-up routine: InitNonLanguage(), then SetLanguage(DetectLanguage(), true).
   static void StaticStartup();
 
   static void InitNonLanguage();
-  // Reloads the voice clips of `required_lang` through the SoundLoader hook.
+  // Reloads the voice clips of `required_lang`.
   static void InitLanguage(Language required_lang);
 
   // Loads the text table of `lang` (nothing when no format is configured, when it is already the

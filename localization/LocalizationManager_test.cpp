@@ -2,6 +2,7 @@
 
 #include "localization/LocalizationTestSupport.h"
 
+#include "audio/ClipRegistry.h"
 #include "engine/core/Prefs.h"
 #include "framework/ProjectSettings.h"
 #include "framework/SceneLoader.h"
@@ -43,7 +44,6 @@ TEST_F(LocalizationTest, WithChineseTheStartSetsChineseLoadsItsVoicesAndTable) {
   EXPECT_EQ(events, (std::vector<std::string>{"language:Chinese", "voice_folder:Chinese"}));
   EXPECT_EQ(sound_loads,
             (std::vector<std::string>{"Sounds/NonLanguage/ (sounds)", "Sounds/MultiLanguage/Chinese/ (voices)"}));
-  EXPECT_EQ(countLines("LocalizationManager: Loading MultiLanguage from Sounds/MultiLanguage/Chinese/"), 1);
   EXPECT_EQ(eng::Prefs::getInt("CurrentLanguage", -1), 6);
   EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::Chinese);
   EXPECT_EQ(LocalizationManager::GetString("play_btn"), "开始") << "the first entry of a key wins";
@@ -182,4 +182,24 @@ TEST_F(LocalizationTest, TheDownloadMessageFollowsTheLanguage) {
   Languages::SetLanguage(Language::Russian, false);
   EXPECT_EQ(LocalizationManager::DownloadMessageText(), " Пожалуйста, подождите, скачивается обновление.");
   EXPECT_EQ(Zell::ServiceMessage::DownloadText(), " Пожалуйста, подождите, скачивается обновление.");
+}
+
+TEST_F(LocalizationTest, TheClipRegistryFollowsTheLanguage) {
+  Zell::Localization::LocalizationManager::SoundLoader = nullptr;  // the audio side's registry
+  start();
+  using Zell::Audio::ClipRegistry;
+  EXPECT_EQ(ClipRegistry::nonLanguageCount(), 1u);
+  EXPECT_EQ(ClipRegistry::languageCount(), 1u);
+  EXPECT_NE(ClipRegistry::GetSound("Hello"), nullptr);
+  EXPECT_NE(ClipRegistry::GetSound("button - click"), nullptr);
+
+  Languages::SetLanguage(Language::French, false);
+  EXPECT_NE(ClipRegistry::GetSound("bonjour"), nullptr);
+  EXPECT_EQ(ClipRegistry::GetSound("hello"), nullptr) << "the voices of the previous language are gone";
+  EXPECT_EQ(countErrors("LocalizationManager: Sound [hello] not found!"), 1);
+  EXPECT_NE(ClipRegistry::GetSound("Button - Click"), nullptr) << "the other sounds stay";
+
+  Languages::SetLanguage(Language::English, false);  // a language without voice clips
+  EXPECT_EQ(ClipRegistry::languageCount(), 0u);
+  EXPECT_EQ(ClipRegistry::nonLanguageCount(), 1u);
 }
