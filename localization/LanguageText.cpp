@@ -6,6 +6,19 @@
 
 namespace Zell::Localization {
 
+bool LocalizedTextBase::SetRegisteredText(eng::GameObject& object, const std::string& text) {
+  // The text element is the component registered as "Text"; its "text" field is its content.
+  for (const auto& component : object.components()) {
+    if (!component || !component->alive() || component->typeName() != "Text") continue;
+    const eng::TypeInfo* type = eng::ComponentRegistry::find("Text");
+    const eng::FieldInfo* field = type ? type->findField("text") : nullptr;
+    if (!field) return false;
+    eng::LoadContext ctx("LanguageText");
+    return field->read(*component, nlohmann::json(text), ctx);
+  }
+  return false;
+}
+
 void LocalizedTextBase::Refresh() {
   shown_text_ = LocalizationManager::GetString(key());
   if (sink) {
@@ -13,6 +26,7 @@ void LocalizedTextBase::Refresh() {
     return;
   }
   if (TextSetter && gameObject() && TextSetter(*gameObject(), shown_text_)) return;
+  if (gameObject() && SetRegisteredText(*gameObject(), shown_text_)) return;
   if (!warned_) {
     warned_ = true;
     eng::log::warning("LanguageText: no text element on \"" + name() + "\" for the key \"" + key() + "\"");

@@ -3,10 +3,10 @@
 // LanguageTextKey by any key. They set the text when enabled and again whenever the language changes
 // (or a downloaded table arrives) while they are enabled.
 //
-// Where the text goes: the component's own `sink` when set, else the process-wide
-// `LocalizedTextBase::TextSetter` (the UI integration sets it to write into the text element on the
-// object: eng::ui::Text::setText). Without either the text is only kept in `shown_text` and a
-// warning is logged once per component.
+// Where the text goes, first that applies: the component's own `sink`; the process-wide
+// `LocalizedTextBase::TextSetter` when it returns true; the text element on the same object (the
+// component registered as "Text", whose "text" field is set). Without any the text is only kept
+// in `shown_text` and a warning is logged once per component.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +29,8 @@ class LocalizedTextBase : public eng::Component {
 
   // Looks the text up again and sets it.
   void Refresh();
+  // Sets the content of the text element on `object`; false when it has none.
+  static bool SetRegisteredText(eng::GameObject& object, const std::string& text);
 
  protected:
   virtual std::string key() const = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneFile.h"
+#include "engine/ui/Graphic.h"
 #include "localization/Languages.h"
 #include "localization/LocalizationTestSupport.h"
 
@@ -90,4 +91,19 @@ TEST_F(LocalizationTest, SceneFilesSetTheAliasByName) {
   EXPECT_FALSE(field->read(*c, "not_an_alias", ctx));
   ASSERT_NE(eng::ComponentRegistry::find("LanguageTextKey"), nullptr);
   EXPECT_NE(eng::ComponentRegistry::find("LanguageTextKey")->findField("text_key"), nullptr);
+}
+
+TEST_F(LocalizationTest, TheTextElementOnTheObjectGetsTheText) {
+  start();
+  eng::GameObject* go = eng::GameObject::create("Button");
+  go->setActive(false);
+  ASSERT_NE(go->addComponent("Text"), nullptr);
+  go->addComponent<LanguageText>()->alias = LanguageText::AliasNames::play_btn;
+  go->setActive(true);
+  auto* text = go->getComponent<eng::ui::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "开始");
+  Languages::SetLanguage(Language::English, false);
+  EXPECT_EQ(text->text(), "Play");
+  EXPECT_EQ(countLines("no text element"), 0);
 }
