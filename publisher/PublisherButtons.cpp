@@ -3,7 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "publisher/HostActivity.h"
-#include "publisher/PublisherUi.h"
+#include "engine/ui/Controls.h"
 
 namespace publisher {
 
@@ -60,11 +60,15 @@ template <class T>
 void listenOnce(T& button, void (T::*click)()) {
   if (button.FirstEnable) return;
   button.FirstEnable = true;
+  auto* ui_button = button.template getComponent<eng::ui::Button>();
+  if (!ui_button) {
+    eng::log::warning(std::string(button.typeName()) + ": \"" + button.name() + "\" carries no button to click");
+    return;
+  }
   eng::Handle<T> self(&button);
-  bool added = PublisherUi::AddClickListener(*button.gameObject(), [self, click] {
+  ui_button->onClick().add([self, click] {
     if (T* b = self.get()) (b->*click)();
   });
-  if (!added) eng::log::warning(std::string(button.typeName()) + ": \"" + button.name() + "\" carries no button to click");
 }
 }  // namespace
 
@@ -73,7 +77,7 @@ void listenOnce(T& button, void (T::*click)()) {
 void EmailManager::onEnable() {
   SetEmail(name(), kSetMethod, TestValue);
   // The address is a label, not a control.
-  PublisherUi::SetButtonInteractable(*gameObject(), false);
+  if (auto* ui_button = getComponent<eng::ui::Button>()) ui_button->setEnabled(false);
 }
 
 void EmailManager::SetEmail(const std::string& EmailManagerName, const std::string& SetMethod, const std::string& testValue) {
@@ -83,9 +87,8 @@ void EmailManager::SetEmail(const std::string& EmailManagerName, const std::stri
 void EmailManager::setEmail(std::string value) {
   if (hideOnReply(value)) return;
   const std::string text = std::string(kAddressPrefix) + value + kMailDomain;
-  eng::GameObject* label = EmailNum.get();
-  if (!label || !PublisherUi::SetText(*label, text))
-    eng::log::warning("EmailManager: \"" + name() + "\" has no label for the address " + text);
+  if (eng::ui::Text* label = EmailNum.get()) label->setText(text);
+  else eng::log::warning("EmailManager: \"" + name() + "\" has no label for the address " + text);
 }
 
 // ---- MoreGameManager ----

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
 
 namespace publisher {
 
@@ -40,7 +41,7 @@ class EmailManager : public PublisherButton {
   static constexpr const char* kMailDomain = "@fourbirthdays-service.com";
 
   // The label that shows the address.
-  eng::Handle<eng::GameObject> EmailNum;
+  eng::Handle<eng::ui::Text> EmailNum;
 
   void SetEmail(const std::string& EmailManagerName, const std::string& SetMethod, const std::string& testValue);
   // The host's reply.

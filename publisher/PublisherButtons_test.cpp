@@ -8,7 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "publisher/HostAdPanel.h"
 #include "publisher/PublisherButtons.h"
-#include "publisher/PublisherUi.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
 
 using publisher::HostMessages;
 using pubtest::PublisherTest;
@@ -16,30 +17,6 @@ using Zell::SceneLoader;
 using Zell::Scenes;
 
 namespace {
-
-// Stands in for the UI toolkit: every object counts as carrying a button and a label.
-struct FakeUi {
-  std::map<std::string, bool> interactable;
-  std::map<std::string, std::vector<std::function<void()>>> listeners;
-  std::map<std::string, std::vector<std::string>> texts;
-
-  void install() {
-    publisher::PublisherUi ui;
-    ui.set_button_interactable = [this](eng::GameObject& go, bool on) {
-      interactable[go.name()] = on;
-      return true;
-    };
-    ui.add_click_listener = [this](eng::GameObject& go, std::function<void()> f) {
-      listeners[go.name()].push_back(std::move(f));
-      return true;
-    };
-    ui.set_text = [this](eng::GameObject& go, const std::string& t) {
-      texts[go.name()].push_back(t);
-      return true;
-    };
-    publisher::PublisherUi::install(std::move(ui));
-  }
-};
 
 std::string address(const std::string& mailbox) {
   return std::string(publisher::EmailManager::kAddressPrefix) + mailbox + publisher::EmailManager::kMailDomain;
@@ -50,7 +27,6 @@ class PublisherButtonsTest : public PublisherTest {
   // The publisher menu scene, with the fake UI, once its registrations have been answered.
   void openMenu() {
     startOnMainMenu();
-    ui.install();
     SceneLoader::SwitchToScene(Scenes::TestMenu, Zell::TransitionMethod::None);
     ASSERT_TRUE(settleOn("TestMenu"));
     game->step(2);
@@ -74,8 +50,12 @@ class PublisherButtonsTest : public PublisherTest {
     go->setActive(true);
     game->step(2);
   }
-
-  FakeUi ui;
+  eng::ui::Button* button(const std::string& path) {
+    eng::GameObject* go = object(path);
+    return go ? go->getComponent<eng::ui::Button>() : nullptr;
+  }
+  std::string addressText() { return object("Email/Address")->getComponent<eng::ui::Text>()->text(); }
+  void setAddressText(std::string t) { object("Email/Address")->getComponent<eng::ui::Text>()->setText(std::move(t)); }
 };
 
 }  // namespace
@@ -90,7 +70,7 @@ TEST_F(PublisherButtonsTest, EachControlRegistersWithItsNameReplyMethodAndTestVa
 
   // The stand-in answers with the test value: "-1" hides, anything else shows.
   EXPECT_TRUE(object("Email")->activeSelf());
-  EXPECT_EQ(ui.texts["Address"], std::vector<std::string>{address("kefu")});
+  EXPECT_EQ(addressText(), address("kefu"));
   EXPECT_TRUE(object("MoreGames")->activeSelf());
   EXPECT_FALSE(object("Policy")->activeSelf());
   EXPECT_FALSE(object("Cancel")->activeSelf());
@@ -98,18 +78,17 @@ TEST_F(PublisherButtonsTest, EachControlRegistersWithItsNameReplyMethodAndTestVa
   EXPECT_EQ(countLog("隐藏Cancel"), 1);
 
   // The address is a label: its button is switched off; the others listen to their clicks.
-  EXPECT_EQ(ui.interactable.count("Email"), 1u);
-  EXPECT_FALSE(ui.interactable["Email"]);
-  EXPECT_EQ(ui.listeners["MoreGames"].size(), 1u);
-  EXPECT_EQ(ui.listeners["Policy"].size(), 1u);
-  EXPECT_EQ(ui.listeners["Cancel"].size(), 1u);
-  EXPECT_EQ(ui.listeners.count("Email"), 0u);
+  EXPECT_FALSE(button("Email")->enabled());
+  EXPECT_TRUE(button("Email")->onClick().empty());
+  EXPECT_EQ(button("MoreGames")->onClick().size(), 1u);
+  EXPECT_EQ(button("Policy")->onClick().size(), 1u);
+  EXPECT_EQ(button("Cancel")->onClick().size(), 1u);
 
   // Every enable registers again; the click listener is added only the first time.
   reenable("MoreGames");
   reenable("MoreGames");
   EXPECT_EQ(registrations("SetMoreGame").size(), 3u);
-  EXPECT_EQ(ui.listeners["MoreGames"].size(), 1u);
+  EXPECT_EQ(button("MoreGames")->onClick().size(), 1u);
   EXPECT_TRUE(object("MoreGames")->getComponent<publisher::MoreGameManager>()->FirstEnable);
 }
 
@@ -138,15 +117,15 @@ TEST_F(PublisherButtonsTest, TheHostsReplyHidesOnMinusOneAndOtherwiseShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " <- \"" + c.reply + "\"");
     host().scriptReply(c.registration, c.reply);
-    ui.texts.clear();
+    setAddressText("unset");
     clearRecords();
     reenable(c.control);
     EXPECT_EQ(object(c.control)->activeSelf(), c.shown);
     EXPECT_EQ(countLog(std::string("隐藏") + c.control), c.shown ? 0 : 1);
     if (c.address && c.shown) {
-      EXPECT_EQ(ui.texts["Address"], std::vector<std::string>{address(c.address)});
+      EXPECT_EQ(addressText(), address(c.address));
     } else {
-      EXPECT_TRUE(ui.texts["Address"].empty()) << "a hidden label never gets its text";
+      EXPECT_EQ(addressText(), "unset") << "a hidden label never gets its text";
     }
   }
 }
@@ -166,11 +145,12 @@ TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
   };
   for (const Case& c : {Case{"MoreGames", "MoreGame"}, Case{"Policy", "Policy"}, Case{"Cancel", "Zhuxiao"}}) {
     SCOPED_TRACE(c.control);
-    ASSERT_EQ(ui.listeners[c.control].size(), 1u);
+    eng::ui::Button* b = button(c.control);
+    ASSERT_NE(b, nullptr);
     if (panel->visible()) panel->close();
     host().clearScripts();
     clearRecords();
-    ui.listeners[c.control][0]();
+    b->press();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, c.host_method);
     EXPECT_TRUE(calls[0].args.empty());
@@ -178,12 +158,17 @@ TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
     EXPECT_EQ(panel->placement(), c.host_method);
 
     host().scriptMissing(c.host_method);
-    EXPECT_NO_THROW(ui.listeners[c.control][0]());
+    EXPECT_NO_THROW(b->press());
     host().scriptThrows(c.host_method, "page failed");
-    EXPECT_NO_THROW(ui.listeners[c.control][0]());
+    EXPECT_NO_THROW(b->press());
     EXPECT_EQ(countCalls(c.host_method), 3);
     EXPECT_EQ(countErrors(), 0);
   }
+  // A control on an object without a button still registers, and says it cannot be clicked.
+  clearRecords();
+  eng::GameObject::create("BareMoreGames")->addComponent<publisher::MoreGameManager>();
+  EXPECT_EQ(countCalls("SetMoreGame"), 1);
+  EXPECT_EQ(countLogContaining("\"BareMoreGames\" carries no button"), 1);
 }
 
 TEST_F(PublisherButtonsTest, AMissingOrFailingRegistrationLeavesTheControlAsItIs) {
