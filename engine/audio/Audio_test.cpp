@@ -437,3 +437,27 @@ TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency * 3 / 4, 1), 0.0f, 1e-3f);  // after it ended
   fs::remove_all(dir);
 }
+
+// Window mode opens the audio device at start and closes it at shut-down (SDL's dummy drivers
+// stand in for a display and a sound card).
+TEST(AudioDevice, WindowModeOpensAndClosesTheDevice) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (int session = 0; session < 2; ++session) {
+    eng::testing::HeadlessGame::Options o;
+    o.startup_routines = false;
+    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    o.tweak = [](eng::EngineConfig& c) { c.headless = false; };
+    eng::testing::HeadlessGame game(o);
+    if (!game.ok()) GTEST_SKIP() << "no window backend here";
+    ASSERT_TRUE(eng::AudioSystem::deviceOpen());
+    auto* src = eng::GameObject::create("Speaker")->addComponent<eng::AudioSource>();
+    src->clip = constantClip(0.5f, AudioMixer::kFrequency / 10);
+    src->Play();
+    game.step(3);
+    EXPECT_GT(eng::AudioSystem::framesMixed(), 0);
+  }
+  EXPECT_FALSE(eng::AudioSystem::deviceOpen());
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("SDL_AUDIODRIVER");
+}

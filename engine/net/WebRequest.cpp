@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace eng::net {
 
@@ -179,6 +180,7 @@ void WebRequest::pull() {
     body_ = std::move(shared_->body);
   }
   if (!error_.empty()) log::warning("WebRequest: GET " + url_ + " failed: " + error_);
+  trace::write("web_get", {{"url", url_}, {"status", status_}, {"bytes", body_.size()}, {"error", error_}});
   auto callbacks = std::move(callbacks_);
   callbacks_.clear();
   for (auto& cb : callbacks) {
