@@ -176,6 +176,8 @@ class AudioResources : public ::testing::Test {
     eng::WavWriter::writeFile(sounds / "Whoosh.wav", 44100, 2, std::vector<float>(44100 * 2, 0.2f));
     fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg", sounds / "Tone.ogg");
     std::ofstream(sounds / "notes.txt") << "not a sound";
+    fs::create_directories(sounds / "Extra");
+    eng::WavWriter::writeFile(sounds / "Extra" / "Bell.wav", 22050, 1, std::vector<float>(22050, 0.1f));
     std::ofstream(sounds / "Broken.wav") << "garbage";
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {root_};
@@ -210,10 +212,12 @@ TEST_F(AudioResources, FolderLoadSkipsWhatIsNotAClip) {
   auto clips = eng::AudioClips::loadFolder("Sounds/NonLanguage/");
   std::vector<std::string> names;
   for (auto& c : clips) names.push_back(c->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"Button - Click", "Tone", "Whoosh"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Button - Click", "Bell", "Tone", "Whoosh"}));
   EXPECT_TRUE(log.contains("notes.txt is not a clip"));
   EXPECT_TRUE(log.contains("Broken"));  // a clip file that does not decode is reported, not loaded
   EXPECT_TRUE(eng::AudioClips::loadFolder("Sounds/Nowhere").empty());
+  EXPECT_EQ(eng::AudioClips::loadFolder("Sounds/NonLanguage", false).size(), 3u);  // without the sub-folder
+  EXPECT_EQ(eng::AudioClips::load("Sounds/NonLanguage/Extra/Bell"), clips[1]);     // cached under its path
 }
 
 // ---------------------------------------------------------------- mixer
