@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace eng::draw {
 
@@ -40,104 +39,92 @@ Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
 std::uint64_t rendererGeneration() { return g_generation; }
 void bumpRendererGeneration() { ++g_generation; }
 
-namespace {
-// One axis-aligned quad of a mesh, drawn as a plain copy: SDL's software renderer rasterises
-// geometry with reads past the texture and the target at some sizes, and a copy is faster anyway.
-bool drawAlignedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, int tw, int th) {
-  const SDL_Vertex& a = v[0];
-  const SDL_Vertex& c = v[2];
-  // a-b-c-d around the quad: axis-aligned when b and d share one coordinate each with a and c.
-  const SDL_Vertex& b = v[1];
-  const SDL_Vertex& d = v[3];
-  auto same = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
-  bool aligned = (same(a.position.x, b.position.x) && same(b.position.y, c.position.y) && same(c.position.x, d.position.x) &&
-                  same(d.position.y, a.position.y)) ||
-                 (same(a.position.y, b.position.y) && same(b.position.x, c.position.x) && same(c.position.y, d.position.y) &&
-                  same(d.position.x, a.position.x));
-  if (!aligned) return false;
-  // The texture must not be turned: along an edge that keeps y, v stays too (and likewise x and u).
-  for (int i = 0; i < 4; ++i) {
-    const SDL_Vertex& p = v[i];
-    const SDL_Vertex& q = v[(i + 1) % 4];
-    auto near = [](float x, float y) { return std::fabs(x - y) < 1e-4f; };
-    if (same(p.position.y, q.position.y) && !near(p.tex_coord.y, q.tex_coord.y)) return false;
-    if (same(p.position.x, q.position.x) && !near(p.tex_coord.x, q.tex_coord.x)) return false;
-  }
-  for (int i = 1; i < 4; ++i)
-    if (std::memcmp(&v[i].color, &a.color, sizeof(SDL_Color)) != 0) return false;
-  float x0 = std::min(a.position.x, c.position.x), x1 = std::max(a.position.x, c.position.x);
-  float y0 = std::min(a.position.y, c.position.y), y1 = std::max(a.position.y, c.position.y);
-  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-  if (dst.w <= 0 || dst.h <= 0) return true;
-  if (!texture) {
-    SDL_SetRenderDrawColor(renderer, a.color.r, a.color.g, a.color.b, a.color.a);
-    SDL_RenderFillRectF(renderer, &dst);
-    return true;
-  }
-  // Texture coordinates at the corner nearest the top-left of the output, and at the opposite one.
-  auto uvAtCorner = [&](float x, float y) {
-    for (int i = 0; i < 4; ++i)
-      if (same(v[i].position.x, x) && same(v[i].position.y, y)) return v[i].tex_coord;
-    return a.tex_coord;
+void Mesh::addQuad(int a, int b, int c, int d) {
+  SDL_Vertex q[4] = {vertices_[static_cast<std::size_t>(a)], vertices_[static_cast<std::size_t>(b)],
+                     vertices_[static_cast<std::size_t>(c)], vertices_[static_cast<std::size_t>(d)]};
+  auto edge = [&](int i, int j) {
+    float dx = q[i].position.x - q[j].position.x, dy = q[i].position.y - q[j].position.y;
+    return std::sqrt(dx * dx + dy * dy);
   };
-  SDL_FPoint tl = uvAtCorner(x0, y0), br = uvAtCorner(x1, y1);
-  int flip = SDL_FLIP_NONE;
-  if (tl.x > br.x) {
-    std::swap(tl.x, br.x);
-    flip |= SDL_FLIP_HORIZONTAL;
+  int nu = static_cast<int>(std::ceil(std::max(edge(0, 3), edge(1, 2)) / kMaxTrianglePixels));
+  int nv = static_cast<int>(std::ceil(std::max(edge(0, 1), edge(3, 2)) / kMaxTrianglePixels));
+  nu = std::clamp(nu, 1, 64);
+  nv = std::clamp(nv, 1, 64);
+  if (nu == 1 && nv == 1) {
+    indices_.insert(indices_.end(), {a, b, c, a, c, d});
+    return;
   }
-  if (tl.y > br.y) {
-    std::swap(tl.y, br.y);
-    flip |= SDL_FLIP_VERTICAL;
+  // A conforming grid: corners a (0,0), b (0,1), c (1,1), d (1,0) in (u, v).
+  auto lerpV = [](const SDL_Vertex& p, const SDL_Vertex& r, float t) {
+    SDL_Vertex m;
+    m.position = {p.position.x + (r.position.x - p.position.x) * t, p.position.y + (r.position.y - p.position.y) * t};
+    m.tex_coord = {p.tex_coord.x + (r.tex_coord.x - p.tex_coord.x) * t,
+                   p.tex_coord.y + (r.tex_coord.y - p.tex_coord.y) * t};
+    auto ch = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(x + (y - x) * t)); };
+    m.color = {ch(p.color.r, r.color.r), ch(p.color.g, r.color.g), ch(p.color.b, r.color.b), ch(p.color.a, r.color.a)};
+    return m;
+  };
+  int base = static_cast<int>(vertices_.size());
+  for (int j = 0; j <= nv; ++j) {
+    float tv = static_cast<float>(j) / nv;
+    SDL_Vertex left = lerpV(q[0], q[1], tv), right = lerpV(q[3], q[2], tv);
+    for (int i = 0; i <= nu; ++i) vertices_.push_back(lerpV(left, right, static_cast<float>(i) / nu));
   }
-  SDL_Rect src{static_cast<int>(std::lround(tl.x * tw)), static_cast<int>(std::lround(tl.y * th)),
-               static_cast<int>(std::lround((br.x - tl.x) * tw)), static_cast<int>(std::lround((br.y - tl.y) * th))};
-  src.w = std::max(1, std::min(src.w, tw - src.x));
-  src.h = std::max(1, std::min(src.h, th - src.y));
-  if (src.x < 0 || src.y < 0 || src.x >= tw || src.y >= th) return true;
-  SDL_SetTextureColorMod(texture, a.color.r, a.color.g, a.color.b);
-  SDL_SetTextureAlphaMod(texture, a.color.a);
-  SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
-  return true;
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      int p00 = base + j * (nu + 1) + i, p10 = p00 + 1, p01 = p00 + nu + 1, p11 = p01 + 1;
+      indices_.insert(indices_.end(), {p00, p01, p11, p00, p11, p10});
+    }
 }
-}  // namespace
+
+void Mesh::addTriangle(int a, int b, int c) {
+  const SDL_Vertex &va = vertices_[static_cast<std::size_t>(a)], &vb = vertices_[static_cast<std::size_t>(b)],
+                   &vc = vertices_[static_cast<std::size_t>(c)];
+  float x0 = std::min({va.position.x, vb.position.x, vc.position.x});
+  float x1 = std::max({va.position.x, vb.position.x, vc.position.x});
+  float y0 = std::min({va.position.y, vb.position.y, vc.position.y});
+  float y1 = std::max({va.position.y, vb.position.y, vc.position.y});
+  if (x1 - x0 <= kMaxTrianglePixels && y1 - y0 <= kMaxTrianglePixels) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
+    return;
+  }
+  // Split the longest edge at its middle.
+  auto len2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+    return dx * dx + dy * dy;
+  };
+  float ab = len2(va, vb), bc = len2(vb, vc), ca = len2(vc, va);
+  auto mid = [this](int i, int j) {
+    SDL_Vertex p = vertices_[static_cast<std::size_t>(i)], q = vertices_[static_cast<std::size_t>(j)];
+    SDL_Vertex m;
+    m.position = {(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2};
+    m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2};
+    m.color = {static_cast<Uint8>((p.color.r + q.color.r) / 2), static_cast<Uint8>((p.color.g + q.color.g) / 2),
+               static_cast<Uint8>((p.color.b + q.color.b) / 2), static_cast<Uint8>((p.color.a + q.color.a) / 2)};
+    vertices_.push_back(m);
+    return static_cast<int>(vertices_.size()) - 1;
+  };
+  if (ab >= bc && ab >= ca) {
+    int m = mid(a, b);
+    addTriangle(a, m, c);
+    addTriangle(m, b, c);
+  } else if (bc >= ca) {
+    int m = mid(b, c);
+    addTriangle(a, b, m);
+    addTriangle(a, m, c);
+  } else {
+    int m = mid(c, a);
+    addTriangle(a, b, m);
+    addTriangle(m, b, c);
+  }
+}
 
 void Mesh::draw(SDL_Renderer* renderer, SDL_Texture* texture) const {
   if (indices_.empty() || !renderer) return;
-  int tw = 0, th = 0;
-  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  // Meshes made of quads (a, b, c, a, c, d on four fresh vertices each) go through plain copies.
-  bool quads = vertices_.size() % 4 == 0 && indices_.size() == vertices_.size() / 4 * 6;
-  for (std::size_t q = 0; quads && q < vertices_.size() / 4; ++q) {
-    const int* i = &indices_[q * 6];
-    int base = static_cast<int>(q * 4);
-    quads = i[0] == base && i[1] == base + 1 && i[2] == base + 2 && i[3] == base && i[4] == base + 2 && i[5] == base + 3;
-  }
-  std::vector<SDL_Vertex> rest;
-  std::vector<int> rest_indices;
-  if (quads) {
-    for (std::size_t q = 0; q < vertices_.size() / 4; ++q) {
-      if (drawAlignedQuad(renderer, texture, &vertices_[q * 4], tw, th)) continue;
-      int base = static_cast<int>(rest.size());
-      rest.insert(rest.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4),
-                  vertices_.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
-      for (int k : {0, 1, 2, 0, 2, 3}) rest_indices.push_back(base + k);
-    }
-    if (rest.empty()) return;
-  } else {
-    rest = vertices_;
-    rest_indices = indices_;
-  }
-  // Rotated or irregular shapes: geometry, with every coordinate kept half a texel inside the edges.
-  const float du = tw > 0 ? 0.5f / static_cast<float>(tw) : 0.0f, dv = th > 0 ? 0.5f / static_cast<float>(th) : 0.0f;
-  for (auto& v : rest) {
-    v.tex_coord.x = std::clamp(v.tex_coord.x, du, 1.0f - du);
-    v.tex_coord.y = std::clamp(v.tex_coord.y, dv, 1.0f - dv);
-  }
-  SDL_RenderGeometry(renderer, texture, rest.data(), static_cast<int>(rest.size()), rest_indices.data(),
-                     static_cast<int>(rest_indices.size()));
+  SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
 }
 
 void addQuad(Mesh& mesh, const QuadSpec& q, const std::function<SDL_FPoint(Vec2)>& map) {
