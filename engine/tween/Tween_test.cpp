@@ -343,17 +343,23 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweensSilently) {
   value(meter, [meter] { return meter->value; }, [meter](float v) { meter->value = v; }, 1, 1)
       .onComplete([&] { ++calls; });
   Sequence s = sequence();
+  s.append(scale(b_, 3, 0.5f).onComplete([&] { ++calls; }));
   s.append(scale(a_, 3, 0.5f).onComplete([&] { ++calls; }));
   s.appendCallback([&] { ++calls; });
+  struct Script : Component {};
+  auto* script = b_->addComponent<Script>();
+  delayedCall(script, 0.5f, [&] { ++calls; });
   run(0.2);
   int before = calls;
   EXPECT_GT(before, 0);
   GameObject::destroy(a_);
   GameObject::destroy(meter);
+  GameObject::destroy(script);
   step();  // destroyed at the end of this frame
   int after_destroy = calls;
   run(1.5);
-  EXPECT_EQ(calls, after_destroy + 1) << "only the sequence's own callback still runs";
+  EXPECT_EQ(calls, after_destroy) << "a sequence ends with any of its tweens' targets, a delayed call with its owner";
+  EXPECT_FALSE(s.isRunning());
   EXPECT_EQ(activeCount(), 0u);
   EXPECT_EQ(playingTweens().size(), 0u);
 }
