@@ -457,6 +457,17 @@ TEST_F(TweenTest, ColourAndAlphaThroughGetterAndSetter) {
   Tween zoom = value(nullptr, [&] { return size; }, [&](float v) { size = v; }, 3.0f, 0.5f);
   run(0.6);
   EXPECT_EQ(size, 3.0f);
+  Vec2 panel{0, 0};
+  Vec3 camera{0, 0, -10};
+  value(nullptr, [&] { return panel; }, [&](Vec2 v) { panel = v; }, Vec2{0, 1000}, 0.5f).ease(Ease::Linear);
+  value(nullptr, [&] { return camera; }, [&](Vec3 v) { camera = v; }, Vec3{4, 2, -10}, 0.5f).ease(Ease::Linear);
+  run(0.25);
+  EXPECT_NEAR(panel.y, 500, 20);
+  EXPECT_NEAR(camera.x, 2, 0.1);
+  EXPECT_EQ(camera.z, -10);
+  run(0.3);
+  EXPECT_EQ(panel, Vec2(0, 1000));
+  EXPECT_EQ(camera, Vec3(4, 2, -10));
   Vec2 anchored{0, 1000};
   anchorPosY(nullptr, [&] { return anchored; }, [&](Vec2 v) { anchored = v; }, 0, 0.5f);
   run(0.6);
