@@ -22,6 +22,12 @@ struct Counter : eng::Component {
 };
 struct Idle : eng::Component {};
 
+eng::testing::HeadlessGame::Options engineOnly() {
+  eng::testing::HeadlessGame::Options o;
+  o.startup_routines = false;
+  return o;
+}
+
 }  // namespace
 
 FB_COMPONENT(Spinner, "BenchSpinner") { r.field("speed", &Spinner::speed); }
@@ -30,7 +36,7 @@ FB_COMPONENT(Idle, "BenchIdle") {}
 
 // Update dispatch of a scene of 500 objects with 3 components each (aim: under 0.1 ms a frame).
 static void BM_UpdateDispatch500Objects(benchmark::State& state) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   for (int i = 0; i < 500; ++i) {
     eng::GameObject* go = eng::GameObject::create("Object" + std::to_string(i));
     go->addComponent<Spinner>();
@@ -51,7 +57,7 @@ BENCHMARK(BM_UpdateDispatch500Objects)->Unit(benchmark::kMicrosecond);
 
 // Loading a 500-object scene file (aim: under 20 ms).
 static void BM_Load500ObjectSceneFile(benchmark::State& state) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   nlohmann::json objects = nlohmann::json::array();
   for (int i = 0; i < 500; ++i) {
     objects.push_back({{"name", "Object" + std::to_string(i)},

@@ -289,6 +289,7 @@ bool Engine::init(const EngineConfig& config) {
   auto routines = startupRoutines();
   std::stable_sort(routines.begin(), routines.end(), [](auto& a, auto& b) { return a.order < b.order; });
   for (auto& r : routines) {
+    if (!config.run_startup_routines) break;
     try {
       r.fn();
     } catch (const std::exception& ex) {

@@ -44,6 +44,7 @@ struct EngineConfig {
   std::uint64_t seed = 1;
   std::vector<std::filesystem::path> asset_roots;  // folders holding resources/ and scenes/
   bool render_every_frame = false;                 // headless renders only frames that are captured
+  bool run_startup_routines = true;                // engine-only tests turn the framework's routines off
 };
 
 enum class Phase { FrameStart, FixedStep, Input, Animation, Render, EndOfFrame };

@@ -64,7 +64,8 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
-void Prefs::open(const fs::path& file) {
+void Prefs::open(const fs::path& path) {
+  const fs::path file = path;  // `path` may be our own file()
   State& s = S();
   s = State{};
   s.file = file;

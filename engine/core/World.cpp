@@ -363,7 +363,7 @@ void finishLoad(PendingLoad& load) {
     load.op->progress = 1;
     load.op->done = true;
   }
-  trace::write("scene_loaded", {{"name", w.active->name()}, {"from", from}});
+  trace::write("scene_loaded", {{"name", w.active->name()}, {"from", from}, {"to", w.active->name()}});
   SceneManager::sceneLoaded().invoke(*w.active, from);
 }
 }  // namespace

@@ -27,6 +27,7 @@ HeadlessGame::HeadlessGame(Options options) {
   config.seed = options.seed;
   config.start_scene = options.start_scene;
   config.asset_roots = options.asset_roots;
+  config.run_startup_routines = options.startup_routines;
   if (options.data_dir.empty()) {
     data_dir_ = makeTempDir("fb-data");
     remove_data_dir_ = !options.keep_data_dir;

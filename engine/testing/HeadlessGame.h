@@ -22,6 +22,7 @@ class HeadlessGame {
     std::uint64_t seed = 1;
     std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed at the end
     bool keep_data_dir = false;
+    bool startup_routines = true;  // false: the engine alone, without the framework's start-up
     std::function<void(EngineConfig&)> tweak;
   };
   HeadlessGame();

@@ -72,11 +72,14 @@ TEST(CommandLineTest, ExitCodesOfTheBinary) {
   ASSERT_EQ(runBinary(common + " --frames 5 --trace " + trace.string() + " --screenshot " + shot.string()), 0);
   std::ifstream in(trace);
   std::string line;
-  ASSERT_TRUE(std::getline(in, line));
-  auto first = nlohmann::json::parse(line);
-  EXPECT_EQ(first["ev"], "scene_loaded");
+  nlohmann::json first;
+  while (std::getline(in, line)) {
+    auto event = nlohmann::json::parse(line);
+    EXPECT_TRUE(event.contains("frame") && event.contains("t") && event.contains("ev")) << line;
+    if (first.is_null() && event["ev"] == "scene_loaded") first = event;
+  }
+  ASSERT_FALSE(first.is_null());
   EXPECT_EQ(first["name"], "InitScene");
-  EXPECT_TRUE(first.contains("frame") && first.contains("t"));
   EXPECT_GT(std::filesystem::file_size(shot), 0u);
   std::filesystem::remove_all(dir);
 }

@@ -15,6 +15,7 @@ namespace {
 eng::testing::HeadlessGame::Options fixtureOptions() {
   eng::testing::HeadlessGame::Options o;
   o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
+  o.startup_routines = false;
   return o;
 }
 }  // namespace

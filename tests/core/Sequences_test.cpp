@@ -13,6 +13,13 @@ using eng::Time;
 
 namespace {
 
+eng::testing::HeadlessGame::Options engineOnly() {
+  eng::testing::HeadlessGame::Options o;
+  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
+  o.startup_routines = false;
+  return o;
+}
+
 struct Host : eng::Component {};
 
 Routine waitThen(double seconds, bool real, std::vector<std::string>& log, std::string label) {
@@ -42,7 +49,7 @@ Routine throws() {
 }  // namespace
 
 TEST(SequencesTest, GameTimeWaitsFreezeAtTimeScaleZeroRealTimeWaitsFire) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->startSequence(waitThen(1.0, false, log, "game"));
@@ -63,7 +70,7 @@ TEST(SequencesTest, GameTimeWaitsFreezeAtTimeScaleZeroRealTimeWaitsFire) {
 }
 
 TEST(SequencesTest, NestedSequencesRunToTheirEndFirst) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->startSequence(outer(log), "outer");
@@ -76,7 +83,7 @@ TEST(SequencesTest, NestedSequencesRunToTheirEndFirst) {
 }
 
 TEST(SequencesTest, StopByNameByHandleAndWithTheHost) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   GameObject* go = GameObject::create("Host");
   Host* host = go->addComponent<Host>();
   int a = 0, b = 0, c = 0;
@@ -101,7 +108,7 @@ TEST(SequencesTest, StopByNameByHandleAndWithTheHost) {
 }
 
 TEST(SequencesTest, AThrowingSequenceEndsAndIsLogged) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> errors;
   int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
@@ -116,7 +123,7 @@ TEST(SequencesTest, AThrowingSequenceEndsAndIsLogged) {
 }
 
 TEST(DelayedCallsTest, OnceRepeatingCancelAndOrder) {
-  eng::testing::HeadlessGame game;
+  eng::testing::HeadlessGame game(engineOnly());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->invoke("Late", 0.5, [&] { log.push_back("late"); });

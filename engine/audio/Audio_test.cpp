@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
+#include "engine/testing/HeadlessGame.h"
+
+namespace fs = std::filesystem;
+using eng::AudioClip;
+using eng::AudioClipRef;
+using eng::AudioMixer;
+using eng::AudioVoice;
+
+namespace {
+
+// A WAV file of any sample layout, written byte by byte (the decoder must not rely on our own writer).
+void writeWav(const fs::path& file, int format, int bits, int rate, int channels, const std::vector<double>& samples) {
+  std::vector<std::uint8_t> data;
+  for (double v : samples) {
+    if (format == 3) {
+      float f = static_cast<float>(v);
+      std::uint8_t b[4];
+      std::memcpy(b, &f, 4);
+      data.insert(data.end(), b, b + 4);
+    } else if (bits == 8) {
+      data.push_back(static_cast<std::uint8_t>(std::lround(v * 127.0 + 128.0)));
+    } else {
+      auto x = static_cast<std::int64_t>(std::llround(v * (std::pow(2.0, bits - 1) - 1)));
+      for (int i = 0; i < bits / 8; ++i) data.push_back(static_cast<std::uint8_t>((x >> (8 * i)) & 0xFF));
+    }
+  }
+  auto put = [](std::vector<std::uint8_t>& out, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+  };
+  std::vector<std::uint8_t> f;
+  f.insert(f.end(), {'R', 'I', 'F', 'F'});
+  put(f, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + 4 + 8 + data.size()), 4);
+  f.insert(f.end(), {'W', 'A', 'V', 'E'});
+  // An unknown chunk first: readers must skip what they do not know.
+  f.insert(f.end(), {'L', 'I', 'S', 'T'});
+  put(f, 4, 4);
+  f.insert(f.end(), {'a', 'b', 'c', 'd'});
+  f.insert(f.end(), {'f', 'm', 't', ' '});
+  put(f, 16, 4);
+  put(f, static_cast<std::uint32_t>(format), 2);
+  put(f, static_cast<std::uint32_t>(channels), 2);
+  put(f, static_cast<std::uint32_t>(rate), 4);
+  put(f, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
+  put(f, static_cast<std::uint32_t>(channels * bits / 8), 2);
+  put(f, static_cast<std::uint32_t>(bits), 2);
+  f.insert(f.end(), {'d', 'a', 't', 'a'});
+  put(f, static_cast<std::uint32_t>(data.size()), 4);
+  f.insert(f.end(), data.begin(), data.end());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+}
+
+std::shared_ptr<AudioClip> constantClip(float value, int frames, int rate = AudioMixer::kFrequency, int channels = 1) {
+  return std::make_shared<AudioClip>("dc", rate, channels, std::vector<float>(static_cast<std::size_t>(frames * channels), value));
+}
+
+struct LogCapture {
+  std::vector<std::string> lines;
+  int token;
+  LogCapture() : token(eng::log::addSink([this](eng::LogLevel, std::string_view t) { lines.emplace_back(t); })) {}
+  ~LogCapture() { eng::log::removeSink(token); }
+  bool contains(std::string_view part) const {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- decoding
+
+TEST(AudioClipDecode, WavLayoutsGiveExactLengthsAndValues) {
+  struct Case {
+    int format, bits, rate, channels, frames;
+  } cases[] = {
+      {1, 16, 22050, 1, 11025},  // 0.5 s
+      {1, 16, 44100, 2, 44100},  // 1 s stereo
+      {1, 8, 8000, 1, 2000},     // 0.25 s
+      {1, 24, 48000, 2, 12000},  // 0.25 s
+      {1, 32, 16000, 1, 4000},
+      {3, 32, 32000, 1, 8000},
+  };
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-wav");
+  for (const auto& c : cases) {
+    std::vector<double> samples;
+    for (int i = 0; i < c.frames; ++i)
+      for (int ch = 0; ch < c.channels; ++ch) samples.push_back(ch == 0 ? 0.5 : -0.25);
+    fs::path file = dir / ("t" + std::to_string(c.bits) + "_" + std::to_string(c.rate) + ".wav");
+    writeWav(file, c.format, c.bits, c.rate, c.channels, samples);
+    std::string error;
+    auto clip = AudioClip::loadFile(file, &error);
+    SCOPED_TRACE(file.filename().string());
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), c.frames);
+    EXPECT_EQ(clip->frequency(), c.rate);
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.frames) / c.rate);
+    EXPECT_EQ(clip->name(), file.stem().string());
+    EXPECT_NEAR(clip->sample(c.frames / 2, 0), 0.5f, 0.01f);
+    if (c.channels == 2) {
+      EXPECT_NEAR(clip->sample(c.frames / 2, 1), -0.25f, 0.01f);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(AudioClipDecode, OggFixturesGiveExactLengths) {
+  struct Case {
+    const char* file;
+    int rate, channels;
+    std::int64_t frames;
+  } cases[] = {
+      {"tone_22050_mono_0.5s.ogg", 22050, 1, 11025},
+      {"tone_44100_stereo_0.75s.ogg", 44100, 2, 33075},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto clip = AudioClip::loadFile(fs::path(FB_TEST_FIXTURES) / "audio" / c.file, &error);
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), c.frames);
+    EXPECT_EQ(clip->frequency(), c.rate);
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.frames) / c.rate);
+    // A sine at half scale: the peak is near 0.5, never above full scale.
+    float peak = 0;
+    for (float v : clip->data()) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+  }
+}
+
+TEST(AudioClipDecode, BrokenDataIsRefusedWithAReason) {
+  std::vector<std::uint8_t> garbage(200, 0x41);
+  std::vector<std::uint8_t> empty;
+  // RIFF/WAVE with a fmt chunk but no data chunk.
+  std::vector<std::uint8_t> no_data = {'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                       1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+  // A chunk claiming a size far past the end.
+  std::vector<std::uint8_t> huge = {'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0x7F, 1, 2};
+  for (const auto* bytes : {&garbage, &empty, &no_data, &huge}) {
+    std::string error;
+    EXPECT_FALSE(AudioClip::decodeWav(*bytes, "x", &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(AudioClip::decodeOgg(*bytes, "x", &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// ---------------------------------------------------------------- resources and cache
+
+class AudioResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = eng::testing::HeadlessGame::makeTempDir("fb-audio-res");
+    fs::path sounds = root_ / "resources" / "Sounds" / "NonLanguage";
+    fs::create_directories(sounds);
+    eng::WavWriter::writeFile(sounds / "Button - Click.wav", 22050, 1, std::vector<float>(2205, 0.1f));
+    eng::WavWriter::writeFile(sounds / "Whoosh.wav", 44100, 2, std::vector<float>(44100 * 2, 0.2f));
+    fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg", sounds / "Tone.ogg");
+    std::ofstream(sounds / "notes.txt") << "not a sound";
+    std::ofstream(sounds / "Broken.wav") << "garbage";
+    eng::testing::HeadlessGame::Options o;
+    o.asset_roots = {root_};
+    o.startup_routines = false;
+    game_ = std::make_unique<eng::testing::HeadlessGame>(o);
+    ASSERT_TRUE(game_->ok());
+  }
+  void TearDown() override {
+    game_.reset();
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+  std::unique_ptr<eng::testing::HeadlessGame> game_;
+};
+
+TEST_F(AudioResources, LoadsByPathOnceAndCaches) {
+  auto a = eng::AudioClips::load("Sounds/NonLanguage/Button - Click");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name(), "Button - Click");
+  EXPECT_DOUBLE_EQ(a->length(), 0.1);
+  EXPECT_EQ(eng::AudioClips::load("Sounds/NonLanguage/Button - Click"), a);  // the same decoded clip
+  auto ogg = eng::AudioClips::load("Sounds/NonLanguage/Tone");
+  ASSERT_TRUE(ogg);
+  EXPECT_DOUBLE_EQ(ogg->length(), 0.5);
+  LogCapture log;
+  EXPECT_FALSE(eng::AudioClips::load("Sounds/NonLanguage/Missing"));
+  EXPECT_TRUE(log.contains("Missing"));
+}
+
+TEST_F(AudioResources, FolderLoadSkipsWhatIsNotAClip) {
+  LogCapture log;
+  auto clips = eng::AudioClips::loadFolder("Sounds/NonLanguage/");
+  std::vector<std::string> names;
+  for (auto& c : clips) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Button - Click", "Tone", "Whoosh"}));
+  EXPECT_TRUE(log.contains("notes.txt is not a clip"));
+  EXPECT_TRUE(log.contains("Broken"));  // a clip file that does not decode is reported, not loaded
+  EXPECT_TRUE(eng::AudioClips::loadFolder("Sounds/Nowhere").empty());
+}
+
+// ---------------------------------------------------------------- mixer
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioMixer::instance().reset();
+    eng::AudioListener::reset();
+  }
+  void TearDown() override {
+    AudioMixer::instance().reset();
+    eng::AudioListener::reset();
+  }
+  std::vector<float> mix(std::int64_t frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames * 2), -9.0f);
+    AudioMixer::instance().render(out, frames);
+    return out;
+  }
+};
+
+TEST_F(MixerTest, TwoSourcesWithGroupStyleVolumesAddUp) {
+  // Like an effect at 0.5 in a group at 0.7 (0.35) and a voice line at full volume.
+  AudioVoice fx, voice;
+  fx.clip = constantClip(0.5f, 1000);
+  fx.volume = 0.7f * 0.5f;
+  voice.clip = constantClip(0.25f, 1000, AudioMixer::kFrequency, 2);
+  AudioMixer::instance().add(&fx);
+  AudioMixer::instance().add(&voice);
+  fx.playVoice();
+  voice.playVoice();
+  auto out = mix(100);
+  EXPECT_NEAR(out[0], 0.5f * 0.35f + 0.25f, 1e-6f);
+  EXPECT_NEAR(out[199], 0.5f * 0.35f + 0.25f, 1e-6f);
+  fx.volume = 1.0f;  // changes apply to the next block
+  voice.mute = true;
+  out = mix(10);
+  EXPECT_NEAR(out[0], 0.5f, 1e-6f);
+  EXPECT_NEAR(fx.timeSamples(), 110, 0);
+  EXPECT_EQ(voice.timeSamples(), 110);  // a muted voice keeps time
+  eng::AudioListener::setVolume(0.5f);
+  out = mix(10);
+  EXPECT_NEAR(out[1], 0.25f, 1e-6f);
+}
+
+TEST_F(MixerTest, ListenerPauseHoldsAllButIgnorePauseVoices) {
+  AudioVoice music, menu_click;
+  music.clip = constantClip(0.3f, 1000);
+  menu_click.clip = constantClip(0.2f, 1000);
+  menu_click.ignoreListenerPause = true;
+  AudioMixer::instance().add(&music);
+  AudioMixer::instance().add(&menu_click);
+  music.playVoice();
+  menu_click.playVoice();
+  mix(100);
+  eng::AudioListener::setPause(true);
+  auto out = mix(300);
+  EXPECT_NEAR(out[0], 0.2f, 1e-6f);  // only the ignore-pause voice sounds
+  EXPECT_EQ(music.timeSamples(), 100);
+  EXPECT_TRUE(music.isPlaying());  // held, not stopped
+  EXPECT_EQ(menu_click.timeSamples(), 400);
+  eng::AudioListener::setPause(false);
+  out = mix(50);
+  EXPECT_NEAR(out[0], 0.5f, 1e-6f);
+  EXPECT_EQ(music.timeSamples(), 150);
+}
+
+TEST_F(MixerTest, PitchChangesRateAndLength) {
+  std::vector<float> ramp(1000);
+  for (int i = 0; i < 1000; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<float>(i) / 1000.0f;
+  AudioVoice v;
+  v.clip = std::make_shared<AudioClip>("ramp", AudioMixer::kFrequency, 1, ramp);
+  v.pitch = 2.0f;
+  AudioMixer::instance().add(&v);
+  v.playVoice();
+  auto out = mix(10);
+  EXPECT_NEAR(out[2 * 3], 6.0f / 1000.0f, 1e-6f);  // frame 3 reads clip frame 6
+  mix(489);
+  EXPECT_TRUE(v.isPlaying());  // 499 frames at double speed: clip frame 998
+  mix(1);
+  EXPECT_FALSE(v.isPlaying());  // ended after half the clip's length
+  EXPECT_EQ(v.timeSamples(), 0);
+
+  // Half pitch on a clip at half the output rate: one clip frame per output frame... twice over.
+  AudioVoice slow;
+  slow.clip = std::make_shared<AudioClip>("ramp", AudioMixer::kFrequency / 2, 1, ramp);
+  slow.pitch = 0.5f;
+  AudioMixer::instance().add(&slow);
+  slow.playVoice();
+  out = mix(8);
+  EXPECT_NEAR(out[2 * 4], 1.0f / 1000.0f, 1e-6f);   // 4 output frames = 1 clip frame
+  EXPECT_NEAR(out[2 * 6], 1.5f / 1000.0f, 1e-6f);   // interpolated between frames 1 and 2
+}
+
+TEST_F(MixerTest, LoopingWrapsAndStopResets) {
+  AudioVoice v;
+  v.clip = constantClip(0.1f, 100);
+  v.loop = true;
+  AudioMixer::instance().add(&v);
+  v.playVoice();
+  mix(250);
+  EXPECT_TRUE(v.isPlaying());
+  EXPECT_EQ(v.timeSamples(), 50);
+  v.pauseVoice();
+  mix(30);
+  EXPECT_EQ(v.timeSamples(), 50);
+  EXPECT_FALSE(v.isPlaying());
+  v.unpauseVoice();
+  v.loop = false;
+  mix(60);
+  EXPECT_FALSE(v.isPlaying());
+  v.playVoice();
+  v.setTime(0.5);  // past the end: clamped to the last frame
+  EXPECT_EQ(v.timeSamples(), 99);
+  v.stopVoice();
+  EXPECT_EQ(v.time(), 0.0);
+}
+
+// ---------------------------------------------------------------- sources in an engine session
+
+class AudioSession : public ::testing::Test {
+ protected:
+  void start(const fs::path& audio_out = {}) {
+    eng::testing::HeadlessGame::Options o;
+    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    o.startup_routines = false;
+    o.tweak = [audio_out](eng::EngineConfig& c) { c.audio_out = audio_out; };
+    game_ = std::make_unique<eng::testing::HeadlessGame>(o);
+    ASSERT_TRUE(game_->ok());
+  }
+  std::unique_ptr<eng::testing::HeadlessGame> game_;
+};
+
+TEST_F(AudioSession, IsPlayingFollowsTheEngineClock) {
+  start();
+  EXPECT_FALSE(eng::AudioSystem::deviceOpen());
+  auto* go = eng::GameObject::create("Speaker");
+  auto* src = go->addComponent<eng::AudioSource>();
+  EXPECT_FALSE(src->playOnAwake);
+  src->clip = constantClip(0.5f, AudioMixer::kFrequency);  // 1 s
+  src->Play();
+  game_->runSeconds(0.5);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.5, 1.0 / 60);
+  src->Pause();
+  game_->runSeconds(2.0);
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.5, 1.0 / 60);
+  src->UnPause();
+  game_->runSeconds(0.45);
+  EXPECT_TRUE(src->isPlaying());
+  game_->runSeconds(0.1);
+  EXPECT_FALSE(src->isPlaying());
+
+  // The listener pause holds a source; time scale does not (sound runs on real time).
+  src->Play();
+  eng::AudioListener::setPause(true);
+  game_->runSeconds(3.0);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_EQ(src->timeSamples(), 0);
+  eng::AudioListener::setPause(false);
+
+  // A disabled source stops and refuses to play.
+  src->setEnabled(false);
+  EXPECT_FALSE(src->isPlaying());
+  src->Play();
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioSession, SceneFilesAddSourcesWithTheirFields) {
+  fs::path root = eng::testing::HeadlessGame::makeTempDir("fb-audio-scene");
+  fs::create_directories(root / "resources" / "Sounds");
+  eng::WavWriter::writeFile(root / "resources" / "Sounds" / "Loop.wav", 22050, 1, std::vector<float>(22050, 0.1f));
+  eng::testing::HeadlessGame::Options o;
+  o.asset_roots = {root};
+  o.startup_routines = false;
+  game_ = std::make_unique<eng::testing::HeadlessGame>(o);
+  ASSERT_TRUE(game_->ok());
+  auto tmpl = std::make_shared<eng::Template>(
+      "Speaker", nlohmann::json::parse(R"({"name": "Speaker", "components": [{"type": "AudioSource",
+        "clip": "Sounds/Loop", "volume": 0.25, "pitch": 1.5, "loop": true, "playOnAwake": true,
+        "ignoreListenerPause": true}]})"));
+  auto* go = eng::instantiate(tmpl);
+  ASSERT_TRUE(go);
+  auto* src = go->getComponent<eng::AudioSource>();
+  ASSERT_TRUE(src);
+  ASSERT_TRUE(src->clip);
+  EXPECT_EQ(src->clip->name(), "Loop");
+  EXPECT_FLOAT_EQ(src->volume, 0.25f);
+  EXPECT_FLOAT_EQ(src->pitch, 1.5f);
+  EXPECT_TRUE(src->loop);
+  EXPECT_TRUE(src->ignoreListenerPause);
+  EXPECT_TRUE(src->isPlaying());  // play on wake, as the scene asked
+  game_->runSeconds(2.0);
+  EXPECT_TRUE(src->isPlaying());  // looping
+  EXPECT_TRUE(eng::ComponentRegistry::call(*src, "Stop"));
+  EXPECT_FALSE(src->isPlaying());
+  game_.reset();
+  fs::remove_all(root);
+}
+
+TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-audio-out");
+  fs::path out = dir / "mix.wav";
+  start(out);
+  EXPECT_TRUE(eng::AudioSystem::writingFile());
+  auto* src = eng::GameObject::create("Speaker")->addComponent<eng::AudioSource>();
+  src->clip = constantClip(0.5f, AudioMixer::kFrequency / 2);  // 0.5 s
+  src->volume = 0.5f;
+  src->Play();
+  game_->runSeconds(1.0);
+  long long mixed = eng::AudioSystem::framesMixed();
+  game_.reset();  // closes the file
+  std::string error;
+  auto clip = AudioClip::loadFile(out, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->samples(), mixed);
+  EXPECT_NEAR(clip->length(), 1.0, 2.0 / 60);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_NEAR(clip->sample(AudioMixer::kFrequency / 4, 0), 0.25f, 1e-3f);   // while the clip plays
+  EXPECT_NEAR(clip->sample(AudioMixer::kFrequency * 3 / 4, 1), 0.0f, 1e-3f);  // after it ended
+  fs::remove_all(dir);
+}

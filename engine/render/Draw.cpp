@@ -1,0 +1,248 @@
+#include "engine/render/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::draw {
+
+namespace {
+std::uint64_t g_generation = 1;
+
+Vec2 uvAt(const QuadSpec& q, Vec2 p) {
+  float u = q.local.width != 0 ? (p.x - q.local.x) / q.local.width : 0;
+  float v = q.local.height != 0 ? (p.y - q.local.y) / q.local.height : 0;
+  return {q.uv.x + u * q.uv.width, q.uv.y + v * q.uv.height};
+}
+
+// Texture coordinates have a top-left origin in SDL.
+SDL_FPoint sdlUv(Vec2 uv) { return {uv.x, 1.0f - uv.y}; }
+
+int vertexAt(Mesh& mesh, const QuadSpec& q, Vec2 p, SDL_Color c, const std::function<SDL_FPoint(Vec2)>& map) {
+  return mesh.addVertex(map(p), c, sdlUv(uvAt(q, p)));
+}
+
+// Where a ray from `c` (inside or on the border of `r`) at `deg` degrees leaves the rectangle.
+Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
+  float dx = std::cos(deg * kDeg2Rad), dy = std::sin(deg * kDeg2Rad);
+  if (std::fabs(dx) < 1e-6f) dx = 0;
+  if (std::fabs(dy) < 1e-6f) dy = 0;
+  float t = 1e30f;
+  if (dx > 0) t = std::min(t, (r.x + r.width - c.x) / dx);
+  if (dx < 0) t = std::min(t, (r.x - c.x) / dx);
+  if (dy > 0) t = std::min(t, (r.y + r.height - c.y) / dy);
+  if (dy < 0) t = std::min(t, (r.y - c.y) / dy);
+  if (t > 1e29f) t = 0;
+  return {c.x + dx * t, c.y + dy * t};
+}
+}  // namespace
+
+std::uint64_t rendererGeneration() { return g_generation; }
+void bumpRendererGeneration() { ++g_generation; }
+
+void Mesh::addQuad(int a, int b, int c, int d) {
+  SDL_Vertex q[4] = {vertices_[static_cast<std::size_t>(a)], vertices_[static_cast<std::size_t>(b)],
+                     vertices_[static_cast<std::size_t>(c)], vertices_[static_cast<std::size_t>(d)]};
+  auto edge = [&](int i, int j) {
+    float dx = q[i].position.x - q[j].position.x, dy = q[i].position.y - q[j].position.y;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  int nu = static_cast<int>(std::ceil(std::max(edge(0, 3), edge(1, 2)) / kMaxTrianglePixels));
+  int nv = static_cast<int>(std::ceil(std::max(edge(0, 1), edge(3, 2)) / kMaxTrianglePixels));
+  nu = std::clamp(nu, 1, 64);
+  nv = std::clamp(nv, 1, 64);
+  if (nu == 1 && nv == 1) {
+    indices_.insert(indices_.end(), {a, b, c, a, c, d});
+    return;
+  }
+  // A conforming grid: corners a (0,0), b (0,1), c (1,1), d (1,0) in (u, v).
+  auto lerpV = [](const SDL_Vertex& p, const SDL_Vertex& r, float t) {
+    SDL_Vertex m;
+    m.position = {p.position.x + (r.position.x - p.position.x) * t, p.position.y + (r.position.y - p.position.y) * t};
+    m.tex_coord = {p.tex_coord.x + (r.tex_coord.x - p.tex_coord.x) * t,
+                   p.tex_coord.y + (r.tex_coord.y - p.tex_coord.y) * t};
+    auto ch = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(x + (y - x) * t)); };
+    m.color = {ch(p.color.r, r.color.r), ch(p.color.g, r.color.g), ch(p.color.b, r.color.b), ch(p.color.a, r.color.a)};
+    return m;
+  };
+  int base = static_cast<int>(vertices_.size());
+  for (int j = 0; j <= nv; ++j) {
+    float tv = static_cast<float>(j) / nv;
+    SDL_Vertex left = lerpV(q[0], q[1], tv), right = lerpV(q[3], q[2], tv);
+    for (int i = 0; i <= nu; ++i) vertices_.push_back(lerpV(left, right, static_cast<float>(i) / nu));
+  }
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      int p00 = base + j * (nu + 1) + i, p10 = p00 + 1, p01 = p00 + nu + 1, p11 = p01 + 1;
+      indices_.insert(indices_.end(), {p00, p01, p11, p00, p11, p10});
+    }
+}
+
+void Mesh::addTriangle(int a, int b, int c) {
+  const SDL_Vertex &va = vertices_[static_cast<std::size_t>(a)], &vb = vertices_[static_cast<std::size_t>(b)],
+                   &vc = vertices_[static_cast<std::size_t>(c)];
+  float x0 = std::min({va.position.x, vb.position.x, vc.position.x});
+  float x1 = std::max({va.position.x, vb.position.x, vc.position.x});
+  float y0 = std::min({va.position.y, vb.position.y, vc.position.y});
+  float y1 = std::max({va.position.y, vb.position.y, vc.position.y});
+  if (x1 - x0 <= kMaxTrianglePixels && y1 - y0 <= kMaxTrianglePixels) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
+    return;
+  }
+  // Split the longest edge at its middle.
+  auto len2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+    return dx * dx + dy * dy;
+  };
+  float ab = len2(va, vb), bc = len2(vb, vc), ca = len2(vc, va);
+  auto mid = [this](int i, int j) {
+    SDL_Vertex p = vertices_[static_cast<std::size_t>(i)], q = vertices_[static_cast<std::size_t>(j)];
+    SDL_Vertex m;
+    m.position = {(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2};
+    m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2};
+    m.color = {static_cast<Uint8>((p.color.r + q.color.r) / 2), static_cast<Uint8>((p.color.g + q.color.g) / 2),
+               static_cast<Uint8>((p.color.b + q.color.b) / 2), static_cast<Uint8>((p.color.a + q.color.a) / 2)};
+    vertices_.push_back(m);
+    return static_cast<int>(vertices_.size()) - 1;
+  };
+  if (ab >= bc && ab >= ca) {
+    int m = mid(a, b);
+    addTriangle(a, m, c);
+    addTriangle(m, b, c);
+  } else if (bc >= ca) {
+    int m = mid(b, c);
+    addTriangle(a, b, m);
+    addTriangle(a, m, c);
+  } else {
+    int m = mid(c, a);
+    addTriangle(a, b, m);
+    addTriangle(m, b, c);
+  }
+}
+
+void Mesh::draw(SDL_Renderer* renderer, SDL_Texture* texture) const {
+  if (indices_.empty() || !renderer) return;
+  SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void addQuad(Mesh& mesh, const QuadSpec& q, const std::function<SDL_FPoint(Vec2)>& map) {
+  SDL_Color c = toSdlColor(q.color);
+  const Rect& r = q.local;
+  int a = vertexAt(mesh, q, {r.x, r.y}, c, map);
+  int b = vertexAt(mesh, q, {r.x, r.y + r.height}, c, map);
+  int d = vertexAt(mesh, q, {r.x + r.width, r.y + r.height}, c, map);
+  int e = vertexAt(mesh, q, {r.x + r.width, r.y}, c, map);
+  mesh.addQuad(a, b, d, e);
+}
+
+void addFilledQuad(Mesh& mesh, const QuadSpec& q, FillMethod method, float amount, int origin, bool clockwise,
+                   const std::function<SDL_FPoint(Vec2)>& map) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  if (amount <= 0) return;
+  const Rect& r = q.local;
+  if (method == FillMethod::Horizontal || method == FillMethod::Vertical) {
+    QuadSpec part = q;
+    bool horizontal = method == FillMethod::Horizontal;
+    float full = horizontal ? r.width : r.height;
+    float kept = full * amount;
+    if (horizontal) {
+      part.local.width = kept;
+      if (origin == 1) part.local.x = r.x + r.width - kept;
+    } else {
+      part.local.height = kept;
+      if (origin == 1) part.local.y = r.y + r.height - kept;
+    }
+    // Texture coordinates follow the kept part.
+    Vec2 uv0 = uvAt(q, {part.local.x, part.local.y});
+    Vec2 uv1 = uvAt(q, {part.local.x + part.local.width, part.local.y + part.local.height});
+    part.uv = {uv0.x, uv0.y, uv1.x - uv0.x, uv1.y - uv0.y};
+    addQuad(mesh, part, map);
+    return;
+  }
+  if (amount >= 1 && method == FillMethod::Radial360) {
+    addQuad(mesh, q, map);
+    return;
+  }
+  // Radial fills: a fan from the centre over the swept part of the rectangle.
+  Vec2 centre;
+  float range, start;  // start: the lower end of the full range, in degrees
+  float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  switch (method) {
+    case FillMethod::Radial90: {
+      static const float starts[4] = {0, -90, 180, 90};
+      const Vec2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+      centre = corners[origin & 3];
+      range = 90;
+      start = starts[origin & 3];
+      break;
+    }
+    case FillMethod::Radial180: {
+      static const float starts[4] = {0, -90, 180, 90};
+      const Vec2 mids[4] = {{(x0 + x1) / 2, y0}, {x0, (y0 + y1) / 2}, {(x0 + x1) / 2, y1}, {x1, (y0 + y1) / 2}};
+      centre = mids[origin & 3];
+      range = 180;
+      start = starts[origin & 3];
+      break;
+    }
+    default: {
+      static const float starts[4] = {-90, 0, 90, 180};
+      centre = r.center();
+      range = 360;
+      start = starts[origin & 3];
+      break;
+    }
+  }
+  float sweep = range * amount;
+  float a0, a1;
+  if (method == FillMethod::Radial360) {
+    a0 = clockwise ? start - sweep : start;
+    a1 = clockwise ? start : start + sweep;
+  } else {
+    a0 = clockwise ? start + range - sweep : start;
+    a1 = clockwise ? start + range : start + sweep;
+  }
+  std::vector<float> angles{a0, a1};
+  const Vec2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  for (const Vec2& k : corners) {
+    Vec2 d = k - centre;
+    if (d.length() < 1e-6f) continue;
+    float deg = std::atan2(d.y, d.x) * kRad2Deg;
+    while (deg < a0) deg += 360;
+    while (deg >= a0 + 360) deg -= 360;
+    if (deg > a0 && deg < a1) angles.push_back(deg);
+  }
+  std::sort(angles.begin(), angles.end());
+  SDL_Color c = toSdlColor(q.color);
+  int ic = vertexAt(mesh, q, centre, c, map);
+  int prev = -1;
+  for (float deg : angles) {
+    int iv = vertexAt(mesh, q, rayToBorder(r, centre, deg), c, map);
+    if (prev >= 0) mesh.addTriangle(ic, prev, iv);
+    prev = iv;
+  }
+}
+
+void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float bl[4], const float bu[4],
+                   const std::function<SDL_FPoint(Vec2)>& map) {
+  const Rect& r = q.local;
+  // Borders never overlap: shrink them when the rectangle is smaller than both together.
+  float sx = (bl[0] + bl[2]) > r.width && (bl[0] + bl[2]) > 0 ? r.width / (bl[0] + bl[2]) : 1;
+  float sy = (bl[1] + bl[3]) > r.height && (bl[1] + bl[3]) > 0 ? r.height / (bl[1] + bl[3]) : 1;
+  float xs[4] = {r.x, r.x + bl[0] * sx, r.x + r.width - bl[2] * sx, r.x + r.width};
+  float ys[4] = {r.y, r.y + bl[1] * sy, r.y + r.height - bl[3] * sy, r.y + r.height};
+  float us[4] = {q.uv.x, q.uv.x + bu[0], q.uv.x + q.uv.width - bu[2], q.uv.x + q.uv.width};
+  float vs[4] = {q.uv.y, q.uv.y + bu[1], q.uv.y + q.uv.height - bu[3], q.uv.y + q.uv.height};
+  SDL_Color c = toSdlColor(q.color);
+  int idx[4][4];
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) idx[j][i] = mesh.addVertex(map({xs[i], ys[j]}), c, sdlUv({us[i], vs[j]}));
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+      mesh.addQuad(idx[j][i], idx[j + 1][i], idx[j + 1][i + 1], idx[j][i + 1]);
+    }
+}
+
+}  // namespace eng::draw

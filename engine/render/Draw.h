@@ -1,0 +1,87 @@
+#pragma once
+// Low-level drawing shared by the world renderers and the user interface: textured and plain
+// triangles through SDL's geometry call, with a mapping from drawing space to output pixels.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Sprite;
+
+namespace draw {
+
+// Bumped whenever the renderer that textures belong to goes away; a texture made under an older
+// generation must not be used or destroyed.
+std::uint64_t rendererGeneration();
+void bumpRendererGeneration();
+
+// Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
+using Projector = std::function<Vec2(Vec3)>;
+
+// Output pixels with a lower-left origin -> SDL's top-left origin.
+inline SDL_FPoint toSdl(Vec2 screen, int output_height) {
+  return {screen.x, static_cast<float>(output_height) - screen.y};
+}
+
+inline SDL_Color toSdlColor(Color c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+// A batch of triangles with one texture (or none), drawn in one call.
+class Mesh {
+ public:
+  void clear() {
+    vertices_.clear();
+    indices_.clear();
+  }
+  bool empty() const { return indices_.empty(); }
+  // A vertex in output pixels (top-left origin) with texture coordinates in 0..1.
+  int addVertex(SDL_FPoint pos, SDL_Color color, SDL_FPoint uv) {
+    vertices_.push_back({pos, color, uv});
+    return static_cast<int>(vertices_.size()) - 1;
+  }
+  // Large triangles are split (SDL's software rasteriser fails on very large textured triangles).
+  void addTriangle(int a, int b, int c);
+  // A quad a-b-c-d (in order around it); large ones become a grid of smaller quads.
+  void addQuad(int a, int b, int c, int d);
+  void draw(SDL_Renderer* renderer, SDL_Texture* texture) const;
+  const std::vector<SDL_Vertex>& vertices() const { return vertices_; }
+
+ private:
+  static constexpr float kMaxTrianglePixels = 256;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+// How an image is filled (images of the user interface, progress meters).
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+// Local rectangle corners and texture rectangle of a quad to draw.
+struct QuadSpec {
+  Rect local;      // in drawing-space units, before the transform
+  Rect uv{0, 0, 1, 1};  // texture coordinates, lower-left origin in 0..1 of the texture
+  Color color = Color::white();
+};
+
+// Adds a filled rectangle: `amount` 0..1 of `q` is kept, growing from `origin`
+// (Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial90: corner 0 lower-left, 1 upper-left,
+// 2 upper-right, 3 lower-right; Radial180: 0 bottom, 1 left, 2 top, 3 right; Radial360: 0 bottom,
+// 1 right, 2 top, 3 left), clockwise or not for radial fills.
+// `map` turns a local point into output pixels (top-left origin).
+void addFilledQuad(Mesh& mesh, const QuadSpec& q, FillMethod method, float amount, int origin, bool clockwise,
+                   const std::function<SDL_FPoint(Vec2)>& map);
+// A plain quad (all of it).
+void addQuad(Mesh& mesh, const QuadSpec& q, const std::function<SDL_FPoint(Vec2)>& map);
+// A nine-slice quad: borders in local units (l, b, r, t) and in uv units.
+void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float border_local[4], const float border_uv[4],
+                   const std::function<SDL_FPoint(Vec2)>& map);
+
+}  // namespace draw
+}  // namespace eng

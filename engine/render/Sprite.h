@@ -1,0 +1,88 @@
+#pragma once
+// Sprites: a region of an image with a pivot and a pixel density. Loaded by resource path
+// "Sprites/<Family>/<name>" (a PNG, with an optional "<name>.json" beside it:
+// {"pivot": [x, y] from the lower-left corner in 0..1, "ppu": 100, "border": [l, b, r, t]}).
+// Images stay in memory as surfaces; textures are made per SDL renderer on first draw.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+// Pixels of one loaded image, shared by the sprites cut from it.
+class SpriteImage {
+ public:
+  explicit SpriteImage(SDL_Surface* surface) : surface_(surface) {}
+  ~SpriteImage();
+  SpriteImage(const SpriteImage&) = delete;
+  SpriteImage& operator=(const SpriteImage&) = delete;
+  SDL_Surface* surface() const { return surface_; }
+  int width() const { return surface_ ? surface_->w : 0; }
+  int height() const { return surface_ ? surface_->h : 0; }
+  // The texture for this renderer (made on first use, dropped with the renderer).
+  SDL_Texture* texture(SDL_Renderer* renderer) const;
+
+ private:
+  SDL_Surface* surface_;
+  mutable SDL_Renderer* texture_owner_ = nullptr;
+  mutable SDL_Texture* texture_ = nullptr;
+  mutable std::uint64_t texture_generation_ = 0;
+};
+
+class Sprite {
+ public:
+  Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu);
+
+  const std::string& name() const { return name_; }
+  // The resource path it was loaded from ("" for sprites made in code).
+  const std::string& path() const { return path_; }
+  const std::shared_ptr<SpriteImage>& image() const { return image_; }
+  SDL_Rect region() const { return region_; }  // in image pixels, top-left origin
+  Vec2 pivot() const { return pivot_; }         // 0..1 from the lower-left corner
+  float pixelsPerUnit() const { return ppu_; }
+  // Size in world units.
+  Vec2 size() const { return {region_.w / ppu_, region_.h / ppu_}; }
+  // Nine-slice borders in pixels (left, bottom, right, top); zero when the sprite has none.
+  const float* border() const { return border_; }
+  bool hasBorder() const { return border_[0] > 0 || border_[1] > 0 || border_[2] > 0 || border_[3] > 0; }
+
+  // Loads (and caches) a sprite by path. Accepts "Sprites/Family/name" or "Family/name".
+  // nullptr, with an error logged once, when the image is missing or broken.
+  static std::shared_ptr<const Sprite> load(std::string_view path);
+  // A sprite over a surface made in code (takes ownership of the surface).
+  static std::shared_ptr<const Sprite> fromSurface(std::string name, SDL_Surface* surface, Vec2 pivot = {0.5f, 0.5f},
+                                                   float ppu = 100);
+  // A plain white square of 4x4 pixels (used by particles and images without a sprite).
+  static const std::shared_ptr<const Sprite>& white();
+  // A soft round white dot (default particle).
+  static const std::shared_ptr<const Sprite>& dot();
+  static void clearCache();
+
+ private:
+  friend struct SpriteAccess;
+  std::string name_, path_;
+  std::shared_ptr<SpriteImage> image_;
+  SDL_Rect region_;
+  Vec2 pivot_;
+  float ppu_;
+  float border_[4] = {0, 0, 0, 0};
+};
+
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+// Textures made for a renderer are released when it goes away (engine shut-down).
+void releaseSpriteTextures();
+
+// A sprite field in a scene file is its resource path, or null.
+template <>
+struct FieldCodec<SpriteRef> {
+  static bool read(const nlohmann::json& j, SpriteRef& out, LoadContext& ctx);
+};
+
+}  // namespace eng

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/testing/PresentationFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+namespace {
+
+using testing::colorNear;
+using testing::PresentationSession;
+
+// ---------------------------------------------------------------- sorting
+
+TEST(SortingTest, LayerThenOrderThenDistanceThenEnableOrder) {
+  PresentationSession session(64, 64, "sort");
+  ASSERT_TRUE(session.start());
+  struct Case {
+    const char* name;
+    const char* layer;
+    int order;
+    float z;
+  };
+  // Enabled in this order; the expected drawing order is below.
+  const Case cases[] = {
+      {"front_default", "Default", 5, 0},    {"bg", "Background", 100, 0},  {"l5", "Layer_5", -10, 0},
+      {"default_far", "Default", 5, 3},      {"tie_first", "Layer_1", 0, 0}, {"tie_second", "Layer_1", 0, 0},
+      {"l1_low", "Layer_1", -2147483647, 0}, {"default_neg", "Default", -1, 0},
+  };
+  const char* expected[] = {"bg",       "default_neg", "default_far", "front_default",
+                            "l1_low",   "tie_first",   "tie_second",  "l5"};
+  std::vector<Renderer*> list;
+  for (const Case& c : cases) {
+    GameObject* go = GameObject::create(c.name);
+    go->transform().setPosition({0, 0, c.z});
+    auto* sr = go->addComponent<SpriteRenderer>();
+    sr->setSortingLayerName(c.layer);
+    sr->setSortingOrder(c.order);
+    list.push_back(sr);
+  }
+  Renderer::sortForCamera(list, {0, 0, -10}, {0, 0, 1});
+  ASSERT_EQ(list.size(), std::size(expected));
+  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->gameObject()->name(), expected[i]) << i;
+}
+
+TEST(SortingTest, LayerCanBeChangedAndRestoredAtRunTime) {
+  PresentationSession session(64, 64, "sort2");
+  ASSERT_TRUE(session.start());
+  auto* a = GameObject::create("a")->addComponent<SpriteRenderer>();
+  auto* b = GameObject::create("b")->addComponent<SpriteRenderer>();
+  a->setSortingLayerName("Layer_2");
+  b->setSortingLayerName("Layer_3");
+  std::vector<Renderer*> list{b, a};
+  Renderer::sortForCamera(list, {0, 0, -10}, {0, 0, 1});
+  EXPECT_EQ(list.front(), a);
+
+  std::string saved = a->sortingLayerName();
+  a->setSortingLayerName("Layer_5");
+  list = {a, b};
+  Renderer::sortForCamera(list, {0, 0, -10}, {0, 0, 1});
+  EXPECT_EQ(list.front(), b);
+  a->setSortingLayerName(saved);
+  list = {b, a};
+  Renderer::sortForCamera(list, {0, 0, -10}, {0, 0, 1});
+  EXPECT_EQ(list.front(), a);
+
+  // An unknown name is reported and falls back to "Default".
+  std::vector<std::string> lines;
+  int token = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  a->setSortingLayerName("NoSuchLayer");
+  log::removeSink(token);
+  EXPECT_EQ(a->sortingLayerName(), "Default");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("NoSuchLayer"), std::string::npos);
+  EXPECT_LT(SortingLayers::rank("Background"), SortingLayers::rank("Default"));
+  EXPECT_LT(SortingLayers::rank("Layer_4"), SortingLayers::rank("Layer_5"));
+}
+
+// ---------------------------------------------------------------- cameras
+
+struct ScreenShape {
+  const char* name;
+  int width, height;
+};
+
+void PrintTo(const ScreenShape& s, std::ostream* os) { *os << s.name; }
+
+class CameraRoundTrip : public ::testing::TestWithParam<ScreenShape> {};
+
+TEST_P(CameraRoundTrip, ScreenAndWorldMapBothWays) {
+  const ScreenShape shape = GetParam();
+  PresentationSession session(shape.width, shape.height, "cam");
+  ASSERT_TRUE(session.start());
+  GameObject* go = GameObject::create("Main Camera");
+  go->setTag("MainCamera");
+  go->transform().setPosition({1.5f, -2, -10});
+  auto* cam = go->addComponent<Camera>();
+  ASSERT_EQ(Camera::main(), cam);
+  float aspect = static_cast<float>(shape.width) / shape.height;
+  EXPECT_NEAR(cam->aspect(), aspect, 1e-5f);
+  EXPECT_EQ(cam->pixelWidth(), shape.width);
+  EXPECT_EQ(cam->pixelHeight(), shape.height);
+
+  // The visible area: size 5.4 is half the height.
+  Vec2 mn = cam->visibleMin(), mx = cam->visibleMax();
+  EXPECT_NEAR(mx.y - mn.y, 10.8f, 1e-4f);
+  EXPECT_NEAR(mx.x - mn.x, 10.8f * aspect, 1e-3f);
+  Vec3 ll = cam->worldToScreenPoint({mn.x, mn.y, 0});
+  Vec3 ur = cam->worldToScreenPoint({mx.x, mx.y, 0});
+  EXPECT_NEAR(ll.x, 0, 1e-2f);
+  EXPECT_NEAR(ll.y, 0, 1e-2f);
+  EXPECT_NEAR(ur.x, shape.width, 1e-2f);
+  EXPECT_NEAR(ur.y, shape.height, 1e-2f);
+  EXPECT_NEAR(ll.z, 10, 1e-4f);
+
+  const Vec3 points[] = {{0, 0, 0}, {1.5f, -2, 0}, {-3.25f, 4.1f, 2}, {7, -5.3f, 0}};
+  for (Vec3 w : points) {
+    Vec3 s = cam->worldToScreenPoint(w);
+    Vec3 back = cam->screenToWorldPoint(s);
+    EXPECT_NEAR(back.x, w.x, 1e-3f);
+    EXPECT_NEAR(back.y, w.y, 1e-3f);
+    EXPECT_NEAR(back.z, w.z, 1e-3f);
+    Ray ray = cam->screenPointToRay(s.xy());
+    EXPECT_NEAR(ray.direction.z, 1, 1e-5f);
+    Vec3 on = ray.at(w.z - ray.origin.z);
+    EXPECT_NEAR(on.x, w.x, 1e-3f);
+    EXPECT_NEAR(on.y, w.y, 1e-3f);
+  }
+  // The centre of the screen is the camera's position.
+  Vec3 c = cam->screenToWorldPoint({shape.width / 2.0f, shape.height / 2.0f, 10});
+  EXPECT_NEAR(c.x, 1.5f, 1e-3f);
+  EXPECT_NEAR(c.y, -2, 1e-3f);
+  EXPECT_NEAR(cam->unitsPerPixel(), 10.8f / shape.height, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CameraRoundTrip,
+                         ::testing::Values(ScreenShape{"4x3", 1024, 768}, ScreenShape{"16x9", 1280, 720},
+                                           ScreenShape{"19_5x9", 2340, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CameraTest, DepthOrderActivationAndRotation) {
+  PresentationSession session(200, 100, "cams");
+  ASSERT_TRUE(session.start());
+  auto* a = GameObject::create("A")->addComponent<Camera>();
+  auto* b = GameObject::create("B")->addComponent<Camera>();
+  a->setDepth(5);
+  b->setDepth(-1);
+  auto all = Camera::allCameras();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], b);
+  EXPECT_EQ(Camera::main(), nullptr);  // nothing tagged
+  b->gameObject()->setActive(false);
+  EXPECT_EQ(Camera::allCameras().size(), 1u);
+  b->gameObject()->setActive(true);
+
+  // A camera turned by 90 degrees anticlockwise sees world +x below the screen's centre.
+  a->transform().setEulerAngles({0, 0, 90});
+  Vec3 s = a->worldToScreenPoint({1, 0, 0});
+  EXPECT_NEAR(s.x, 100, 1e-2f);
+  EXPECT_LT(s.y, 50);
+  Vec3 back = a->screenToWorldPoint(s);
+  EXPECT_NEAR(back.x, 1, 1e-4f);
+  EXPECT_NEAR(back.y, 0, 1e-4f);
+}
+
+// ---------------------------------------------------------------- pixels of a small fixture
+
+// 200x100 output; the camera sees 2x1 world units, so one unit is 100 pixels and the world origin
+// is the screen's centre (100, 50).
+class PixelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
+    session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+    // Pivot at the lower-left corner, 10 pixels per unit: 2x2 units.
+    session_.writeSprite("Sprites/Test/blue", 20, 20, 0xFF0000FF, 0xFF0000FF, {{"pivot", {0, 0}}, {"ppu", 100}});
+    ASSERT_TRUE(session_.start());
+    GameObject* go = GameObject::create("Main Camera");
+    go->setTag("MainCamera");
+    go->transform().setPosition({0, 0, -10});
+    cam_ = go->addComponent<Camera>();
+    cam_->setOrthographicSize(0.5f);
+    cam_->background_color = Color::fromHex(0x202020FF);
+  }
+  SpriteRenderer* sprite(const char* path, Vec3 pos) {
+    GameObject* go = GameObject::create(path);
+    go->transform().setPosition(pos);
+    auto* sr = go->addComponent<SpriteRenderer>();
+    EXPECT_TRUE(sr->setSprite(path));
+    return sr;
+  }
+  PresentationSession session_{200, 100, "pixels"};
+  Camera* cam_ = nullptr;
+};
+
+TEST_F(PixelFixture, SpritesLayersTintMirrorAndRotation) {
+  auto* red = sprite("Sprites/Test/red", {0, 0, 0});  // 20x20 px around the centre
+  auto* blue = sprite("Test/blue", {0.05f, 0.05f, 0});  // lower-left pivot at (105, 55)
+  blue->setSortingOrder(1);
+  auto* halves = sprite("Sprites/Test/halves", {-0.6f, 0, 0});  // 40x20 px around (40, 50)
+  EXPECT_EQ(halves->sprite()->name(), "halves");
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(5, 5), 0xFF202020));      // background
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(95, 45), 0xFFFF0000));    // red only
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(108, 58), 0xFF0000FF));   // blue over red
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(30, 50), 0xFF00FF00));    // left half green
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(50, 50), 0xFFFFFF00));    // right half yellow
+
+  // Swap the order: red on top now.
+  red->setSortingOrder(2);
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(108, 58), 0xFFFF0000));
+
+  // Mirroring by a negative scale swaps the halves; a half-transparent white tint blends.
+  halves->transform().setLocalScale({-1, 1, 1});
+  red->setColor({1, 1, 1, 0.5f});
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(30, 50), 0xFFFFFF00));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(50, 50), 0xFF00FF00));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(95, 45), 0xFF901010, 10));
+
+  // Rotating the wide sprite by 90 degrees makes it tall: 20 wide, 40 high.
+  halves->transform().setLocalScale({1, 1, 1});
+  halves->transform().setEulerAngles({0, 0, 90});
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(40, 35), 0xFF00FF00));   // left half is now at the bottom
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(40, 65), 0xFFFFFF00));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(25, 50), 0xFF202020));
+
+  // A deactivated object is not drawn; a culled layer is not drawn.
+  red->gameObject()->setActive(false);
+  blue->gameObject()->setLayer(5);
+  cam_->culling_mask = ~(1 << 5);
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(95, 45), 0xFF202020));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(108, 58), 0xFF202020));
+}
+
+TEST_F(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
+  auto* line = GameObject::create("line")->addComponent<LineRenderer>();
+  line->setPositionCount(2);
+  line->setPosition(0, {-0.9f, -0.3f, 0});
+  line->setPosition(1, {0.9f, -0.3f, 0});
+  line->setWidth(0.1f);
+  line->setColor(Color::fromHex(0x00FFFFFF));
+  line->setPosition(5, {0, 0, 0});  // out of range: ignored
+  EXPECT_EQ(line->positionCount(), 2);
+
+  GameObject* cgo = GameObject::create("Canvas");
+  cgo->addComponent<ui::RectTransform>();
+  cgo->addComponent<ui::Canvas>();
+  GameObject* igo = GameObject::create("Fill");
+  igo->setParent(cgo, false);
+  auto* rt = igo->addComponent<ui::RectTransform>();
+  rt->setSizeDelta({40, 40});
+  rt->setAnchoredPosition({50, 0});  // centre at (150, 50): covers 130..170, 30..70
+  auto* img = igo->addComponent<ui::Image>();
+  img->setColor(Color::fromHex(0xFF00FFFF));
+  img->image_type = ui::ImageType::Filled;
+  img->fill_method = draw::FillMethod::Horizontal;
+  img->setFillAmount(0.5f);
+
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(20, 20), 0xFF00FFFF));   // on the line (y = 20)
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(20, 30), 0xFF202020));   // above it
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(135, 50), 0xFFFF00FF));  // left half filled
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(165, 50), 0xFF202020));  // right half empty
+
+  // Radial fill: a quarter from the top, clockwise, is the upper-right quarter.
+  img->fill_method = draw::FillMethod::Radial360;
+  img->fill_origin = 2;
+  img->setFillAmount(0.25f);
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(160, 60), 0xFFFF00FF));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(140, 60), 0xFF202020));
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(160, 40), 0xFF202020));
+
+  // The canvas draws above sprites, whatever their layer.
+  auto* s = sprite("Sprites/Test/red", {0.5f, 0, 0});
+  s->setSortingLayerName("Layer_5");
+  s->setSortingOrder(32767);
+  img->setFillAmount(1);
+  PresentationSession::drawNow();
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(150, 50), 0xFFFF00FF));
+}
+
+TEST_F(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
+  nlohmann::json tmpl = {
+      {"name", "Prop"},
+      {"components",
+       {{{"type", "SpriteRenderer"},
+         {"sprite", "Test/red"},
+         {"color", "#FFFFFF80"},
+         {"sortingLayerName", "Layer_2"},
+         {"sortingOrder", 7}}}},
+      {"children", {{{"name", "Broken"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "Test/none"}}}}}}}};
+  Template t("Props/Prop", tmpl);
+  GameObject* go = SceneFileLoader::instantiate(t);
+  ASSERT_NE(go, nullptr);
+  auto* sr = go->getComponent<SpriteRenderer>();
+  ASSERT_NE(sr, nullptr);
+  ASSERT_NE(sr->sprite(), nullptr);
+  EXPECT_EQ(sr->sprite()->name(), "red");
+  EXPECT_EQ(sr->sortingLayerName(), "Layer_2");
+  EXPECT_EQ(sr->sortingOrder(), 7);
+  EXPECT_EQ(go->find("Broken")->getComponent<SpriteRenderer>()->sprite(), nullptr);
+  PresentationSession::drawNow();  // a renderer without a sprite draws nothing and does not fail
+  EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
+}
+
+// ---------------------------------------------------------------- particles
+
+TEST(ParticleTest, BurstsLifetimeStopAndSpawnedEffectsCleanUp) {
+  PresentationSession session(64, 64, "particles");
+  std::filesystem::create_directories(session.resources() / "Effects");
+  std::ofstream(session.resources() / "Effects/pop.json") << R"({
+    "name": "pop",
+    "components": [{"type": "ParticleSystem", "looping": false, "duration": 0.5, "rateOverTime": 0,
+                    "bursts": [{"time": 0, "count": 12}], "startLifetime": 0.3, "randomness": 0,
+                    "playOnAwake": false}]})";
+  ASSERT_TRUE(session.start());
+
+  GameObject* pgo = GameObject::create("ps");
+  pgo->setActive(false);
+  auto* ps = pgo->addComponent<ParticleSystem>();
+  ps->play_on_awake = false;
+  pgo->setActive(true);
+  ps->rate = 20;
+  ps->bursts = {{0, 5}, {0.5f, 3}};
+  ps->start_lifetime = 10;
+  ps->randomness = 0;
+  ps->duration = 1;
+  ps->looping = false;
+  EXPECT_FALSE(ps->isPlaying());
+  ps->play();
+  EXPECT_TRUE(ps->isPlaying());
+  ps->simulate(0.25f);  // burst at 0 and 5 from the rate
+  EXPECT_EQ(ps->particleCount(), 10);
+  ps->simulate(0.5f);  // burst at 0.5 and 10 more
+  EXPECT_EQ(ps->particleCount(), 23);
+  ps->simulate(0.5f);  // the cycle ends at 1 s: no further emission after it
+  int after_cycle = ps->particleCount();
+  ps->simulate(0.5f);
+  EXPECT_EQ(ps->particleCount(), after_cycle);
+  EXPECT_TRUE(ps->isPlaying());  // particles still alive
+  ps->stop(true);
+  ps->simulate(0.01f);
+  EXPECT_FALSE(ps->isPlaying());
+  EXPECT_FALSE(ps->isAlive());
+
+  GameObject* fx = ParticleEffects::spawn("Effects/pop", {1, 2, 0}, {0, 0, 45});
+  ASSERT_NE(fx, nullptr);
+  EXPECT_NEAR(fx->transform().position().x, 1, 1e-5f);
+  Handle<GameObject> h(fx);
+  for (int i = 0; i < 3; ++i) Engine::step();
+  EXPECT_EQ(fx->getComponent<ParticleSystem>()->particleCount(), 12);
+  for (int i = 0; i < 120 && h; ++i) Engine::step();
+  EXPECT_FALSE(h) << "a finished effect removes itself";
+  EXPECT_EQ(ParticleEffects::spawn("Effects/missing", {}), nullptr);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// Full-screen and larger textured quads, turned at odd angles, draw (the software rasteriser
+// cannot take such triangles whole).
+TEST(LargeSpriteTest, ScreenSizedSpritesDrawAtAnyAngle) {
+  testing::PresentationSession session(1280, 720, "large");
+  session.writeSprite("Sprites/Test/wide", 1920, 1080, 0xFF3060A0, 0xFF3060A0);
+  ASSERT_TRUE(session.start());
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>();
+  auto* sr = GameObject::create("bg")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/wide"));
+  for (float angle : {0.0f, 0.3f, 17.0f, 45.0f, 90.0f, 200.0f}) {
+    sr->transform().setEulerAngles({0, 0, angle});
+    sr->transform().setLocalScale({1.3f, 1.3f, 1});
+    testing::PresentationSession::drawNow();
+    EXPECT_TRUE(testing::colorNear(testing::PresentationSession::pixel(640, 360), 0xFF3060A0)) << angle;
+  }
+  // Seams between the pieces of a large quad leave no gaps.
+  sr->transform().setEulerAngles({0, 0, 0});
+  testing::PresentationSession::drawNow();
+  for (int x = 0; x < 1280; x += 7)
+    ASSERT_TRUE(testing::colorNear(testing::PresentationSession::pixel(x, 300), 0xFF3060A0)) << x;
+}
+
+}  // namespace
+}  // namespace eng

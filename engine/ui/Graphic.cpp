@@ -1,0 +1,211 @@
+#include "engine/ui/Graphic.h"
+
+#include <cmath>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng::ui {
+
+FB_COMPONENT(Graphic, "Graphic") {
+  r.field("color", &Graphic::tint).field("raycastTarget", &Graphic::raycast_target);
+}
+
+FB_COMPONENT(Image, "Image") {
+  r.inherit("Graphic")
+      .field("sprite", &Image::sprite_ref)
+      .field("imageType", &Image::image_type)  // "type" names the component itself
+      .field("fillMethod", &Image::fill_method)
+      .field("fillAmount", &Image::fill_amount)
+      .field("fillOrigin", &Image::fill_origin)
+      .field("fillClockwise", &Image::fill_clockwise)
+      .field("preserveAspect", &Image::preserve_aspect)
+      .method("SetNativeSize", &Image::setNativeSize);
+}
+
+FB_COMPONENT(Text, "Text") {
+  r.inherit("Graphic")
+      .field("text", &Text::content)
+      .field("font", &Text::font)
+      .field("fontSize", &Text::font_size)
+      .field("fontStyle", &Text::font_style)
+      .field("alignment", &Text::alignment)
+      .field("resizeTextForBestFit", &Text::best_fit)
+      .field("resizeTextMinSize", &Text::min_size)
+      .field("resizeTextMaxSize", &Text::max_size)
+      .field("lineSpacing", &Text::line_spacing)
+      .field("horizontalOverflow", &Text::horizontal_overflow)
+      .field("verticalOverflow", &Text::vertical_overflow);
+}
+
+RectTransform* Graphic::rectTransform() const { return gameObject()->getComponent<RectTransform>(); }
+Canvas* Graphic::canvas() const { return gameObject()->getComponentInParent<Canvas>(); }
+
+std::function<SDL_FPoint(Vec2)> Graphic::mapper(const UiDrawContext& ctx) const {
+  const Affine& m = transform().localToWorld();
+  const Canvas* canvas = ctx.canvas;
+  float h = static_cast<float>(ctx.output_height);
+  return [m, canvas, h](Vec2 local) {
+    Vec3 world = m.apply({local.x, local.y, 0});
+    Vec2 s = canvas ? canvas->worldToScreen(world) : world.xy();
+    return SDL_FPoint{s.x, h - s.y};
+  };
+}
+
+void Image::setNativeSize() {
+  auto* rt = rectTransform();
+  if (!rt || !sprite_ref) return;
+  SDL_Rect reg = sprite_ref->region();
+  float k = 100.0f / sprite_ref->pixelsPerUnit();
+  rt->setSizeWithCurrentAnchors(0, static_cast<float>(reg.w) * k);
+  rt->setSizeWithCurrentAnchors(1, static_cast<float>(reg.h) * k);
+}
+
+void Image::drawGraphic(UiDrawContext& ctx) {
+  auto* rt = rectTransform();
+  if (!rt) return;
+  Color c = drawnColor();
+  c.a *= ctx.alpha;
+  if (c.a <= 0.002f) return;
+  draw::QuadSpec q;
+  q.local = rt->rect();
+  q.color = c;
+  SDL_Texture* tex = nullptr;
+  if (sprite_ref) {
+    tex = sprite_ref->image()->texture(ctx.renderer);
+    const SpriteImage& img = *sprite_ref->image();
+    SDL_Rect reg = sprite_ref->region();
+    float iw = static_cast<float>(img.width()), ih = static_cast<float>(img.height());
+    q.uv = {reg.x / iw, 1.0f - (reg.y + reg.h) / ih, reg.w / iw, reg.h / ih};
+    if (preserve_aspect && reg.h > 0 && q.local.height > 0) {
+      float sa = static_cast<float>(reg.w) / reg.h, ra = q.local.width / q.local.height;
+      if (ra > sa) {
+        float w = q.local.height * sa;
+        q.local.x += (q.local.width - w) / 2;
+        q.local.width = w;
+      } else {
+        float hh = q.local.width / sa;
+        q.local.y += (q.local.height - hh) / 2;
+        q.local.height = hh;
+      }
+    }
+  }
+  auto map = mapper(ctx);
+  ctx.mesh.clear();
+  if (image_type == ImageType::Filled) {
+    draw::addFilledQuad(ctx.mesh, q, fill_method, fill_amount, fill_origin, fill_clockwise, map);
+  } else if (image_type == ImageType::Sliced && sprite_ref && sprite_ref->hasBorder()) {
+    const float* b = sprite_ref->border();
+    float k = 100.0f / sprite_ref->pixelsPerUnit();
+    float bl[4] = {b[0] * k, b[1] * k, b[2] * k, b[3] * k};
+    float iw = static_cast<float>(sprite_ref->image()->width()), ih = static_cast<float>(sprite_ref->image()->height());
+    float bu[4] = {b[0] / iw, b[1] / ih, b[2] / iw, b[3] / ih};
+    draw::addSlicedQuad(ctx.mesh, q, bl, bu, map);
+  } else {
+    draw::addQuad(ctx.mesh, q, map);
+  }
+  ctx.mesh.draw(ctx.renderer, tex);
+}
+
+// ---------------------------------------------------------------- text
+
+SDL_Texture* OwnedTexture::get(SDL_Renderer* renderer) const {
+  if (texture_ && owner_ == renderer && generation_ == draw::rendererGeneration()) return texture_;
+  return nullptr;
+}
+
+SDL_Texture* OwnedTexture::set(SDL_Renderer* renderer, SDL_Surface* surface) {
+  reset();
+  if (!renderer || !surface) return nullptr;
+  texture_ = SDL_CreateTextureFromSurface(renderer, surface);
+  owner_ = renderer;
+  generation_ = draw::rendererGeneration();
+  if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  return texture_;
+}
+
+void OwnedTexture::reset() {
+  if (texture_ && generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  owner_ = nullptr;
+}
+
+text::Style Text::styleFor(float s) const {
+  text::Style st;
+  st.font = font;
+  st.size = std::max(1, static_cast<int>(std::lround(static_cast<float>(font_size) * s)));
+  st.bold = font_style == FontStyle::Bold || font_style == FontStyle::BoldAndItalic;
+  st.align = alignment;
+  st.wrap = horizontal_overflow == WrapMode::Wrap;
+  st.truncate = vertical_overflow == VerticalWrapMode::Truncate;
+  st.best_fit = best_fit;
+  st.min_size = std::max(1, static_cast<int>(std::lround(static_cast<float>(min_size) * s)));
+  st.max_size = std::max(1, static_cast<int>(std::lround(static_cast<float>(max_size) * s)));
+  st.line_spacing = line_spacing;
+  return st;
+}
+
+Vec2 Text::preferredSize() {
+  text::Style st = styleFor(1);
+  st.best_fit = false;
+  st.wrap = false;
+  text::Layout l = text::layout(content, st, 1e6f, 1e6f);
+  return {l.content_width, l.content_height};
+}
+
+void Text::drawGraphic(UiDrawContext& ctx) {
+  auto* rt = rectTransform();
+  if (!rt || content.empty()) return;
+  Color c = drawnColor();
+  c.a *= ctx.alpha;
+  if (c.a <= 0.002f) return;
+  // Text is laid out in output pixels, so that it stays sharp at any canvas scale.
+  Vec3 ls = transform().lossyScale();
+  float s = (ctx.canvas ? ctx.canvas->pixelsPerUnit() : 1.0f) * std::fabs(ls.y);
+  if (s <= 1e-5f) return;
+  float sx = (ctx.canvas ? ctx.canvas->pixelsPerUnit() : 1.0f) * std::fabs(ls.x);
+  Rect r = rt->rect();
+  float box_w = r.width * sx, box_h = r.height * s;
+  text::Style st = styleFor(s);
+  char key_tail[160];
+  std::snprintf(key_tail, sizeof key_tail, "|%s|%d|%d|%d|%d|%d|%d|%d|%.3f|%.1f|%.1f", font.c_str(), st.size,
+                st.bold ? 1 : 0, static_cast<int>(st.align), st.wrap ? 1 : 0, st.truncate ? 1 : 0,
+                st.best_fit ? st.min_size : -1, st.best_fit ? st.max_size : -1, st.line_spacing, box_w, box_h);
+  std::string key = content + key_tail;
+  SDL_Texture* tex = texture_.get(ctx.renderer);
+  if (key != cache_key_ || !tex) {
+    cache_key_ = key;
+    layout_ = text::layout(content, st, box_w, box_h);
+    // Text that may overflow gets a larger box, placed by the alignment.
+    float w = box_w, h = box_h, ox = 0, oy = 0;
+    int row = static_cast<int>(st.align) / 3, col = static_cast<int>(st.align) % 3;
+    if (!st.wrap && layout_.content_width > w) {
+      float extra = layout_.content_width - w + 2;
+      ox = col == 0 ? 0 : col == 1 ? -extra / 2 : -extra;
+      w += extra;
+    }
+    if (!st.truncate && layout_.content_height > h) {
+      float extra = layout_.content_height - h + 2;
+      oy = row == 0 ? 0 : row == 1 ? -extra / 2 : -extra;  // from the top, downwards
+      h += extra;
+    }
+    if (w != box_w || h != box_h) layout_ = text::layout(content, st, w, h);
+    SDL_Surface* surf = text::render(layout_, st);
+    tex = texture_.set(ctx.renderer, surf);
+    float iw = surf ? static_cast<float>(surf->w) : w, ih = surf ? static_cast<float>(surf->h) : h;
+    if (surf) SDL_FreeSurface(surf);
+    // Local placement: the box's top-left is the rectangle's top-left shifted by the overflow.
+    float left = r.x + ox / sx, top = r.y + r.height - oy / s;
+    texture_local_ = {left, top - ih / s, iw / sx, ih / s};
+    rendered_size_ = static_cast<int>(std::lround(static_cast<float>(layout_.size) / s));
+  }
+  if (!tex) return;
+  draw::QuadSpec q;
+  q.local = texture_local_;
+  q.color = c;
+  ctx.mesh.clear();
+  draw::addQuad(ctx.mesh, q, mapper(ctx));
+  ctx.mesh.draw(ctx.renderer, tex);
+}
+
+}  // namespace eng::ui
