@@ -10,6 +10,9 @@
 //   delayedCall(1.5f, fn);                         // real time by default (runs during a pause)
 //   killTarget(slider);                           // every tween of that object, where it stands
 //
+// Sprites, UI images, texts, canvas groups, sliders, cameras and rect transforms have short forms in
+// engine/tween/Presentation.h (fade(sprite, 1, 0.5f), orthoSize(camera, 4, 2), value(slider, 100, 1)).
+//
 // Tweens update once a frame in the Animation phase, in game time unless `realTime()` is set. A
 // tween starts (reads its start value) on its first update after the delay. Several tweens that write
 // one property all write every frame, in the order they were created, so the newest one wins.
