@@ -142,16 +142,24 @@ std::size_t pendingSteps() {
 }
 
 void clear() { S().steps.clear(); }
+void reset() {
+  S() = State{};
+  // Before the first frame nothing has been pumped: steps for frame 1 are handed over at once.
+  S().pumped_for = Time::frameCount() + 1;
+}
 
 void pump() {
   auto& st = S();
   std::uint64_t next = Time::frameCount() + 1;
   st.pumped_for = next;
-  while (!st.steps.empty() && st.steps.front().frame < next) st.steps.pop_front();
-  if (!st.steps.empty() && st.steps.front().frame == next) {
+  // Steps whose frame has gone by unfed (none in a normal run) come late rather than never.
+  while (!st.steps.empty() && st.steps.front().frame <= next) {
     auto feeds = std::move(st.steps.front().feeds);
-    st.steps.front().feeds.clear();
+    bool current = st.steps.front().frame == next;
+    if (!current) st.steps.pop_front();
+    else st.steps.front().feeds.clear();
     for (auto& f : feeds) f();
+    if (current) break;
   }
 }
 
@@ -160,8 +168,8 @@ void pump() {
 namespace eng {
 FB_ENGINE_MODULE(eng::EngineModule{"inject", 31,
                                    [](const EngineConfig&) {
-                                     inject::clear();
+                                     inject::reset();
                                      Engine::addSystem(Phase::EndOfFrame, "inject", [] { inject::pump(); }, 1000);
                                    },
-                                   [] { inject::clear(); }});
+                                   [] { inject::reset(); }});
 }  // namespace eng

@@ -53,7 +53,8 @@ void idle(int frames);
 // Steps not yet handed to the engine.
 bool busy();
 std::size_t pendingSteps();
-void clear();
+void clear();  // drops the steps not yet handed over
+void reset();  // forgets everything (engine start and stop)
 
 // Called by the engine at the end of every frame: hands over the step for the next frame.
 void pump();
