@@ -80,7 +80,9 @@ void tapAt(Vec2 screen, int hold_frames, std::string name) {
 }  // namespace
 
 void tapScreen(Vec2 screen, int hold_frames) { tapAt(screen, std::max(1, hold_frames), {}); }
-void tapScreenNamed(Vec2 screen, std::string name, int hold_frames) { tapAt(screen, std::max(1, hold_frames), std::move(name)); }
+void tapScreenNamed(Vec2 screen, std::string name, int hold_frames) {
+  tapAt(screen, std::max(1, hold_frames), std::move(name));
+}
 void tapWorld(Vec3 world, int hold_frames) { tapScreen(picking::worldToScreen(world), hold_frames); }
 
 Vec2 tapPoint(const GameObject& g) {
