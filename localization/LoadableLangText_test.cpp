@@ -172,3 +172,20 @@ TEST_F(LocalizationTest, ALaterDownloadRunsInTheBackground) {
   EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
   EXPECT_TRUE(LoadableLangText::async_load_objects().empty());
 }
+
+TEST_F(LocalizationTest, ATableThatArrivesAfterTheLanguageChangedIsNotUsed) {
+  start(kWebSettings);
+  Languages::SetLanguage(Language::English, false);
+  ASSERT_EQ(requested.size(), 2u);
+  EXPECT_EQ(Zell::SceneLoader::loaddable_list().size(), 2u) << "both hold up the first switch";
+  answers[1]->answer(200, R"({"data":[{"key":"play_btn","text":"Play"}]})");
+  game->step(2);
+  EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
+  answers[0]->answer(200, R"({"data":[{"key":"play_btn","text":"开始"}]})");
+  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu"); }, 5));
+  EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::English);
+  EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
+  // Back to Chinese: its table is asked for again, since it never became the loaded one.
+  Languages::SetLanguage(Language::Chinese, false);
+  EXPECT_EQ(requested.size(), 3u);
+}
