@@ -1,0 +1,92 @@
+// The desktop stand-in for the host activity: its ad panel and the methods it has.
+
+#include "publisher/PublisherFixture.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "publisher/HostAdPanel.h"
+
+using publisher::DesktopHostActivity;
+using publisher::HostAdPanel;
+using publisher::HostBridge;
+using pubtest::PublisherTest;
+
+TEST_F(PublisherTest, TheStandInsAdCoversTheGameForAFewRealSecondsOrUntilClosed) {
+  startOnMainMenu();
+  HostAdPanel* panel = HostAdPanel::instance();
+  if (panel->visible()) panel->close();
+  const double seconds = host().options().ad_seconds;
+  ASSERT_GT(seconds, 1);
+
+  // The game is paused: the panel still counts down in real time.
+  eng::Time::setTimeScale(0);
+  publisher::AD::ins()->WinLoseAD();
+  ASSERT_TRUE(panel->visible());
+  EXPECT_EQ(panel->placement(), "ShowWinLoseAD");
+  EXPECT_EQ(panel->kind(), HostAdPanel::Kind::Interstitial);
+  EXPECT_STREQ(HostAdPanel::kTitle, "Publisher ad (desktop stand-in)");
+  const int shown = panel->shownCount();
+
+  runRealSeconds(1);
+  publisher::AD::ins()->StartAD();  // while one is on screen
+  EXPECT_EQ(panel->placement(), "ShowWinLoseAD");
+  EXPECT_EQ(panel->shownCount(), shown) << "a request over a showing ad is ignored";
+  EXPECT_EQ(countCalls("ShowStartAD"), 1) << "but it still reached the host";
+  EXPECT_NEAR(panel->remainingSeconds(), seconds - 1, 0.05);
+
+  runRealSeconds(seconds - 1 + 0.1);
+  EXPECT_FALSE(panel->visible());
+  eng::Time::setTimeScale(1);
+
+  // The close button ends it early; the panel lives across scene loads.
+  publisher::AD::ins()->SceneAD();
+  ASSERT_TRUE(panel->visible());
+  ASSERT_TRUE(eng::ComponentRegistry::call(*panel, "Close"));
+  EXPECT_FALSE(panel->visible());
+  eng::Handle<HostAdPanel> handle(panel);
+  Zell::SceneLoader::SwitchToScene(Zell::Scenes::ChoosBithday);
+  ASSERT_TRUE(settleOn("ChoosBithday"));
+  EXPECT_TRUE(handle);
+  EXPECT_EQ(HostAdPanel::instance(), panel);
+}
+
+TEST_F(PublisherTest, TheStandInHasOnlyTheHostsMethods) {
+  startOnMainMenu();
+  DesktopHostActivity& stand_in = host();
+  struct Case {
+    const char* method;
+    std::vector<std::string> args;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"ShowStartAD", {}, true},
+      {"Show30AD", {}, true},
+      {"ShowVideoAD", {}, true},
+      {"Policy", {}, true},
+      {"SetPolicy", {"Policy", "setPolicy", "-1"}, true},
+      {"SetPolicy", {"Policy", "setPolicy"}, false},  // the registration takes three texts
+      {"ShowStartAD", {"now"}, false},
+      {"ShowInterstitial", {}, false},
+      {"setEmail", {"kefu"}, false},  // a reply method of the game, not of the host
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    if (auto* panel = HostAdPanel::instance(); panel->visible()) panel->close();
+    if (c.exists) {
+      EXPECT_NO_THROW(stand_in.call(c.method, c.args));
+    } else {
+      EXPECT_THROW(stand_in.call(c.method, c.args), publisher::HostMethodMissing);
+    }
+  }
+  // Scripted answers win over the stand-in's own.
+  stand_in.scriptThrows("Show30AD", "host failure");
+  EXPECT_THROW(stand_in.call("Show30AD", {}), publisher::HostError);
+  stand_in.scriptMissing("ShowStartAD");
+  EXPECT_THROW(stand_in.call("ShowStartAD", {}), publisher::HostMethodMissing);
+  stand_in.clearScripts();
+  EXPECT_NO_THROW(stand_in.call("ShowStartAD", {}));
+
+  // Without an installed activity the bridge reports that no host runs the game.
+  HostBridge::Install(nullptr);
+  EXPECT_THROW(HostBridge::Call("ShowStartAD"), publisher::HostUnavailable);
+  EXPECT_EQ(DesktopHostActivity::installed(), nullptr);
+}
