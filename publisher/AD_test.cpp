@@ -2,6 +2,7 @@
 // requests that every scene switch makes.
 
 #include <fstream>
+#include <thread>
 
 #include "publisher/PublisherFixture.h"
 
@@ -142,6 +143,15 @@ TEST_F(PublisherTest, CallBackRunsTheLatestStoredCallbackEveryTimeTheHostSendsIt
   EXPECT_EQ(second, 2);
   game->step();
   EXPECT_EQ(second, 2) << "the callback is kept, but runs only when the host calls";
+
+  // The host may send from its own thread; the callback still runs on the main thread.
+  const auto main_thread = std::this_thread::get_id();
+  std::thread::id ran_on;
+  ad.VideoAD([&] { ran_on = std::this_thread::get_id(); });
+  std::thread([] { HostMessages::Send("AD", "CallBack"); }).join();
+  EXPECT_EQ(ran_on, std::thread::id());
+  game->step();
+  EXPECT_EQ(ran_on, main_thread);
 }
 
 TEST_F(PublisherTest, AWatchedVideoOnTheStandInCallsBackAndOneClosedEarlyDoesNot) {
