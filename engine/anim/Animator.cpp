@@ -216,7 +216,7 @@ void Animator::advance(float game_dt, float real_dt) {
   runner_.sample(time_);
   Handle<Animator> self(this);
   std::uint64_t entry = entries_;
-  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && entries_ == entry; }, "Animator");
+  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && entries_ == entry && isActiveAndEnabled(); }, "Animator");
   if (!self.get() || entries_ != entry || !ctrl_) return;
   // One transition per update; the state entered is written at once.
   tryTransition(t0, time_);
@@ -279,7 +279,7 @@ void ClipPlayer::advance(float game_dt, float real_dt) {
   Handle<ClipPlayer> self(this);
   std::uint64_t play = plays_;
   auto clip = current_;
-  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && plays_ == play; }, "ClipPlayer");
+  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && plays_ == play && isActiveAndEnabled(); }, "ClipPlayer");
   if (!self.get() || plays_ != play) return;
   if (!clip->loop && time_ >= clip->length) playing_ = false;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/Picking.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics3D.h"
 
 namespace eng::inject {
 
@@ -81,15 +82,31 @@ void tapAt(Vec2 screen, int hold_frames, std::string name) {
 void tapScreen(Vec2 screen, int hold_frames) { tapAt(screen, std::max(1, hold_frames), {}); }
 void tapWorld(Vec3 world, int hold_frames) { tapScreen(picking::worldToScreen(world), hold_frames); }
 
+Vec2 tapPoint(const GameObject& g) {
+  Vec3 point = g.transform().position();
+  if (auto* c = g.getComponent<Collider2D>(); c && c->isActiveAndEnabled()) {
+    point = Vec3(c->bounds().center(), 0);
+  } else if (auto* box = g.getComponent<BoxCollider>(); box && box->isActiveAndEnabled()) {
+    point = g.transform().transformPoint(box->center);
+  }
+  return picking::worldToScreen(point);
+}
+
 bool tap(std::string_view object_name, int hold_frames) {
   GameObject* g = GameObject::findByName(object_name);
   if (!g) {
     log::error("Inject: no active object named \"" + std::string(object_name) + "\" to tap");
     return false;
   }
-  Vec3 point = g->transform().position();
-  if (auto* c = g->getComponent<Collider2D>(); c && c->isActiveAndEnabled()) point = Vec3(c->bounds().center(), 0);
-  tapAt(picking::worldToScreen(point), std::max(1, hold_frames), std::string(object_name));
+  return tap(g, hold_frames);
+}
+
+bool tap(const GameObject* object, int hold_frames) {
+  if (!object || !object->alive() || !object->activeInHierarchy()) {
+    log::error("Inject: cannot tap an absent or inactive object");
+    return false;
+  }
+  tapAt(tapPoint(*object), std::max(1, hold_frames), object->name());
   return true;
 }
 

@@ -121,7 +121,7 @@ TEST_F(InjectTest, TapsAreTracedAndUnknownNamesRefused) {
   });
   std::vector<std::string> errors;
   int sink = eng::log::addSink([&](eng::LogLevel level, std::string_view text) {
-    if (level == eng::LogLevel::Error) errors.emplace_back(text);
+    if (level == eng::LogLevel::Error && text.rfind("Inject:", 0) == 0) errors.emplace_back(text);
   });
 
   ASSERT_TRUE(inject::tap("Cake", 3));

@@ -38,7 +38,11 @@ struct Pose {
 
 Pose poseOf(const Transform& tr) {
   const Affine& m = tr.localToWorld();
-  return {{m.t.x, m.t.y}, std::atan2(m.m[1][0], m.m[0][0])};
+  Pose p{{m.t.x, m.t.y}, std::atan2(m.m[1][0], m.m[0][0])};
+  // A broken placement (NaN or infinite) must not reach the simulation.
+  if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y)) p.position = {};
+  if (!std::isfinite(p.angle)) p.angle = 0;
+  return p;
 }
 
 // Maps world points into the frame of a body at `pose`.
@@ -345,6 +349,14 @@ class PhysicsWorld2D : public b2ContactFilter {
     }
     Affine2 m = worldToBody(pose, affineOf(c.transform()));
     ShapeOutline outline = c.outline();
+    bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+                  std::isfinite(m.t.x) && std::isfinite(m.t.y) && std::isfinite(outline.radius) &&
+                  std::isfinite(outline.center.x) && std::isfinite(outline.center.y);
+    for (Vec2 v : outline.polygon) finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+    if (!finite) {
+      outline = ShapeOutline{};  // no shape rather than a broken one
+      m = Affine2{};
+    }
     std::vector<float> sig{m.a, m.b, m.c, m.d, m.t.x, m.t.y, c.isTrigger ? 1.0f : 0.0f,
                            outline.circle ? 1.0f : 0.0f, outline.center.x, outline.center.y, outline.radius};
     for (Vec2 v : outline.polygon) {
@@ -355,7 +367,13 @@ class PhysicsWorld2D : public b2ContactFilter {
     rt.signature = std::move(sig);
     for (b2Fixture* f : rt.fixtures) rt.body->DestroyFixture(f);
     rt.fixtures.clear();
-    for (const LocalShape& s : buildShapes(outline, m)) {
+    std::vector<LocalShape> shapes = buildShapes(outline, m);
+    if (shapes.empty() && !rt.warned_empty) {
+      rt.warned_empty = true;
+      log::warning("Physics2D: the " + std::string(c.typeName()) + " on " + c.gameObject()->path() +
+                   " has no usable shape (too small, degenerate or zero scale); it is not simulated");
+    }
+    for (const LocalShape& s : shapes) {
       b2FixtureDef def;
       b2CircleShape circle;
       b2PolygonShape poly;
@@ -681,7 +699,16 @@ Vec2 Rigidbody2D::velocity() const {
   return {v.x, v.y};
 }
 
+namespace {
+bool finiteOr(Vec2 v, const Component& c, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
+  log::warning(std::string("Physics2D: ignored a broken ") + what + " for the body of " + c.gameObject()->path());
+  return false;
+}
+}  // namespace
+
 void Rigidbody2D::setVelocity(Vec2 v) {
+  if (!finiteOr(v, *this, "velocity")) return;
   if (rt_.body) {
     rt_.body->SetLinearVelocity(b2Vec2(v.x, v.y));
     rt_.body->SetAwake(true);
@@ -711,6 +738,7 @@ Vec2 Rigidbody2D::position() const {
 }
 
 void Rigidbody2D::MovePosition(Vec2 target) {
+  if (!finiteOr(target, *this, "target position")) return;
   rt_.has_move = true;
   rt_.move_target = target;
 }

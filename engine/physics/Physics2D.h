@@ -57,9 +57,8 @@ struct ColliderRuntime {
   Rigidbody2D* rigidbody = nullptr;  // nullptr: the body is the collider's own static body
   std::vector<b2Fixture*> fixtures;
   std::vector<float> signature;          // what the fixtures were built from
-  std::vector<std::vector<Vec2>> world;  // world outlines (polygons) of the built shapes
-  std::vector<std::pair<Vec2, float>> world_circles;
   std::uint64_t serial = 0;  // creation order among colliders, for stable sorting
+  bool warned_empty = false;
 };
 struct BodyRuntime {
   BodyRuntime() = default;

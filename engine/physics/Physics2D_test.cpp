@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TestScene.h"
 #include "engine/physics/Physics2D.h"
@@ -273,4 +274,37 @@ TEST(Physics2DSceneFile, SceneFilesCreateCollidersAndBodies) {
   GameObject* ball = GameObject::findByName("Ball");
   game.runSeconds(0.5);
   EXPECT_GT(ball->transform().position().y, 0.2f);
+}
+
+TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
+  ASSERT_TRUE(game.ok());
+  std::vector<std::string> warnings;
+  int sink = eng::log::addSink([&](eng::LogLevel level, std::string_view text) {
+    if (level == eng::LogLevel::Warning && text.rfind("Physics2D:", 0) == 0) warnings.emplace_back(text);
+  });
+  GameObject* line = GameObject::create("Line");
+  line->addComponent<PolygonCollider2D>()->points = {{0, 0}, {1, 1}};
+  GameObject* flat = GameObject::create("Flat");
+  flat->transform().setLocalScale({0, 1, 1});
+  flat->addComponent<BoxCollider2D>();
+  GameObject* lost = makeBody("Lost", {std::nanf(""), 0, 0}, RigidbodyType2D::Dynamic, 1);
+  lost->getComponent<Rigidbody2D>()->setVelocity({std::nanf(""), 1});
+  GameObject* fine = GameObject::create("Fine");
+  fine->addComponent<CircleCollider2D>();
+  game.runSeconds(0.2);
+  eng::log::removeSink(sink);
+
+  EXPECT_EQ(Physics2D::overlapPoint({0.1f, 0.1f})->gameObject(), fine);
+  EXPECT_EQ(Physics2D::overlapPointAll({0.1f, 0.1f}).size(), 1u);
+  auto mentions = [&](const std::string& what) {
+    return std::count_if(warnings.begin(), warnings.end(),
+                         [&](const std::string& w) { return w.find(what) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("Line"), 1);  // once, not every frame
+  EXPECT_EQ(mentions("Flat"), 1);
+  EXPECT_GE(mentions("velocity for the body of Lost"), 1);
+  // The body with a broken position was placed at the origin instead and falls normally.
+  EXPECT_TRUE(std::isfinite(lost->transform().position().y));
+  EXPECT_LT(lost->transform().position().y, -0.05f);
+  EXPECT_EQ(Physics2D::overlapPoint(lost->transform().position().xy()), lost->getComponent<Collider2D>());
 }

@@ -39,6 +39,88 @@ Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
 std::uint64_t rendererGeneration() { return g_generation; }
 void bumpRendererGeneration() { ++g_generation; }
 
+void Mesh::addQuad(int a, int b, int c, int d) {
+  SDL_Vertex q[4] = {vertices_[static_cast<std::size_t>(a)], vertices_[static_cast<std::size_t>(b)],
+                     vertices_[static_cast<std::size_t>(c)], vertices_[static_cast<std::size_t>(d)]};
+  auto edge = [&](int i, int j) {
+    float dx = q[i].position.x - q[j].position.x, dy = q[i].position.y - q[j].position.y;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  int nu = static_cast<int>(std::ceil(std::max(edge(0, 3), edge(1, 2)) / kMaxTrianglePixels));
+  int nv = static_cast<int>(std::ceil(std::max(edge(0, 1), edge(3, 2)) / kMaxTrianglePixels));
+  nu = std::clamp(nu, 1, 64);
+  nv = std::clamp(nv, 1, 64);
+  if (nu == 1 && nv == 1) {
+    indices_.insert(indices_.end(), {a, b, c, a, c, d});
+    return;
+  }
+  // A conforming grid: corners a (0,0), b (0,1), c (1,1), d (1,0) in (u, v).
+  auto lerpV = [](const SDL_Vertex& p, const SDL_Vertex& r, float t) {
+    SDL_Vertex m;
+    m.position = {p.position.x + (r.position.x - p.position.x) * t, p.position.y + (r.position.y - p.position.y) * t};
+    m.tex_coord = {p.tex_coord.x + (r.tex_coord.x - p.tex_coord.x) * t,
+                   p.tex_coord.y + (r.tex_coord.y - p.tex_coord.y) * t};
+    auto ch = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(x + (y - x) * t)); };
+    m.color = {ch(p.color.r, r.color.r), ch(p.color.g, r.color.g), ch(p.color.b, r.color.b), ch(p.color.a, r.color.a)};
+    return m;
+  };
+  int base = static_cast<int>(vertices_.size());
+  for (int j = 0; j <= nv; ++j) {
+    float tv = static_cast<float>(j) / nv;
+    SDL_Vertex left = lerpV(q[0], q[1], tv), right = lerpV(q[3], q[2], tv);
+    for (int i = 0; i <= nu; ++i) vertices_.push_back(lerpV(left, right, static_cast<float>(i) / nu));
+  }
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      int p00 = base + j * (nu + 1) + i, p10 = p00 + 1, p01 = p00 + nu + 1, p11 = p01 + 1;
+      indices_.insert(indices_.end(), {p00, p01, p11, p00, p11, p10});
+    }
+}
+
+void Mesh::addTriangle(int a, int b, int c) {
+  const SDL_Vertex &va = vertices_[static_cast<std::size_t>(a)], &vb = vertices_[static_cast<std::size_t>(b)],
+                   &vc = vertices_[static_cast<std::size_t>(c)];
+  float x0 = std::min({va.position.x, vb.position.x, vc.position.x});
+  float x1 = std::max({va.position.x, vb.position.x, vc.position.x});
+  float y0 = std::min({va.position.y, vb.position.y, vc.position.y});
+  float y1 = std::max({va.position.y, vb.position.y, vc.position.y});
+  if (x1 - x0 <= kMaxTrianglePixels && y1 - y0 <= kMaxTrianglePixels) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
+    return;
+  }
+  // Split the longest edge at its middle.
+  auto len2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+    return dx * dx + dy * dy;
+  };
+  float ab = len2(va, vb), bc = len2(vb, vc), ca = len2(vc, va);
+  auto mid = [this](int i, int j) {
+    SDL_Vertex p = vertices_[static_cast<std::size_t>(i)], q = vertices_[static_cast<std::size_t>(j)];
+    SDL_Vertex m;
+    m.position = {(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2};
+    m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2};
+    m.color = {static_cast<Uint8>((p.color.r + q.color.r) / 2), static_cast<Uint8>((p.color.g + q.color.g) / 2),
+               static_cast<Uint8>((p.color.b + q.color.b) / 2), static_cast<Uint8>((p.color.a + q.color.a) / 2)};
+    vertices_.push_back(m);
+    return static_cast<int>(vertices_.size()) - 1;
+  };
+  if (ab >= bc && ab >= ca) {
+    int m = mid(a, b);
+    addTriangle(a, m, c);
+    addTriangle(m, b, c);
+  } else if (bc >= ca) {
+    int m = mid(b, c);
+    addTriangle(a, b, m);
+    addTriangle(a, m, c);
+  } else {
+    int m = mid(c, a);
+    addTriangle(a, b, m);
+    addTriangle(m, b, c);
+  }
+}
+
 void Mesh::draw(SDL_Renderer* renderer, SDL_Texture* texture) const {
   if (indices_.empty() || !renderer) return;
   SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),

@@ -47,20 +47,15 @@ class Mesh {
     vertices_.push_back({pos, color, uv});
     return static_cast<int>(vertices_.size()) - 1;
   }
-  void addTriangle(int a, int b, int c) {
-    indices_.push_back(a);
-    indices_.push_back(b);
-    indices_.push_back(c);
-  }
-  // A quad a-b-c-d (in order around it).
-  void addQuad(int a, int b, int c, int d) {
-    addTriangle(a, b, c);
-    addTriangle(a, c, d);
-  }
+  // Large triangles are split (SDL's software rasteriser fails on very large textured triangles).
+  void addTriangle(int a, int b, int c);
+  // A quad a-b-c-d (in order around it); large ones become a grid of smaller quads.
+  void addQuad(int a, int b, int c, int d);
   void draw(SDL_Renderer* renderer, SDL_Texture* texture) const;
   const std::vector<SDL_Vertex>& vertices() const { return vertices_; }
 
  private:
+  static constexpr float kMaxTrianglePixels = 256;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

@@ -96,6 +96,8 @@ struct ScreenShape {
   int width, height;
 };
 
+void PrintTo(const ScreenShape& s, std::ostream* os) { *os << s.name; }
+
 class CameraRoundTrip : public ::testing::TestWithParam<ScreenShape> {};
 
 TEST_P(CameraRoundTrip, ScreenAndWorldMapBothWays) {
@@ -368,6 +370,36 @@ TEST(ParticleTest, BurstsLifetimeStopAndSpawnedEffectsCleanUp) {
   for (int i = 0; i < 120 && h; ++i) Engine::step();
   EXPECT_FALSE(h) << "a finished effect removes itself";
   EXPECT_EQ(ParticleEffects::spawn("Effects/missing", {}), nullptr);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// Full-screen and larger textured quads, turned at odd angles, draw (the software rasteriser
+// cannot take such triangles whole).
+TEST(LargeSpriteTest, ScreenSizedSpritesDrawAtAnyAngle) {
+  testing::PresentationSession session(1280, 720, "large");
+  session.writeSprite("Sprites/Test/wide", 1920, 1080, 0xFF3060A0, 0xFF3060A0);
+  ASSERT_TRUE(session.start());
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>();
+  auto* sr = GameObject::create("bg")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/wide"));
+  for (float angle : {0.0f, 0.3f, 17.0f, 45.0f, 90.0f, 200.0f}) {
+    sr->transform().setEulerAngles({0, 0, angle});
+    sr->transform().setLocalScale({1.3f, 1.3f, 1});
+    testing::PresentationSession::drawNow();
+    EXPECT_TRUE(testing::colorNear(testing::PresentationSession::pixel(640, 360), 0xFF3060A0)) << angle;
+  }
+  // Seams between the pieces of a large quad leave no gaps.
+  sr->transform().setEulerAngles({0, 0, 0});
+  testing::PresentationSession::drawNow();
+  for (int x = 0; x < 1280; x += 7)
+    ASSERT_TRUE(testing::colorNear(testing::PresentationSession::pixel(x, 300), 0xFF3060A0)) << x;
 }
 
 }  // namespace

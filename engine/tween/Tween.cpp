@@ -67,6 +67,10 @@ double loopsFull(const Core& c) {
   return static_cast<double>(c.duration) * c.loops;
 }
 
+double childFull(const Core& child) {
+  return static_cast<double>(child.duration) * std::max(child.loops, 1);
+}
+
 bool loopForward(const Core& c, int loop_index) { return c.loop_type == LoopType::Restart || loop_index % 2 == 0; }
 
 void startCore(Core& c);
@@ -121,11 +125,35 @@ void startCore(Core& c) {
   callBack(c, c.on_start);
 }
 
-double childFull(const Core& child) {
-  return static_cast<double>(child.duration) * std::max(child.loops, 1);
+void sequenceGoToOnce(Core& seq, double p, bool forward);
+
+// Brings a sequence to position p. Going forward over several items' times in one frame, it stops
+// at each of them in time order, so callbacks and completions keep their order however long the frame.
+void sequenceGoTo(Core& seq, double p, bool forward) {
+  if (forward && p > seq.position) {
+    std::vector<double> marks;
+    auto mark = [&](double m) {
+      if (m > seq.position && m < p) marks.push_back(m);
+    };
+    for (const Item& item : seq.items) {
+      if (!item.child) {
+        if (!item.fired) mark(item.at);
+      } else if (!item.child->killed) {
+        mark(item.at);
+        mark(item.at + childFull(*item.child));
+      }
+    }
+    std::sort(marks.begin(), marks.end());
+    for (double m : marks) {
+      sequenceGoToOnce(seq, m, true);
+      if (!seq.running()) return;
+    }
+  }
+  sequenceGoToOnce(seq, p, forward);
+  seq.position = p;
 }
 
-void sequenceGoTo(Core& seq, double p, bool forward) {
+void sequenceGoToOnce(Core& seq, double p, bool forward) {
   const std::size_t n = seq.items.size();
   for (std::size_t k = 0; k < n && seq.running(); ++k) {
     Item& item = seq.items[forward ? k : n - 1 - k];
@@ -169,6 +197,7 @@ void sequenceGoTo(Core& seq, double p, bool forward) {
 }
 
 void sequenceRewind(Core& seq) {
+  seq.position = 0;
   for (std::size_t k = seq.items.size(); k-- > 0;) {
     Item& item = seq.items[k];
     item.fired = false;

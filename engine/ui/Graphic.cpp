@@ -14,7 +14,7 @@ FB_COMPONENT(Graphic, "Graphic") {
 FB_COMPONENT(Image, "Image") {
   r.inherit("Graphic")
       .field("sprite", &Image::sprite_ref)
-      .field("type", &Image::image_type)
+      .field("imageType", &Image::image_type)  // "type" names the component itself
       .field("fillMethod", &Image::fill_method)
       .field("fillAmount", &Image::fill_amount)
       .field("fillOrigin", &Image::fill_origin)

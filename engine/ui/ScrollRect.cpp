@@ -100,7 +100,7 @@ void ScrollRect::onBeginDrag(const PointerEventData& e) {
   if (!c || !isActiveAndEnabled()) return;
   dragging_ = true;
   velocity_ = {};
-  drag_start_pointer_ = pointerLocal(e.position);
+  drag_start_pointer_ = pointerLocal(e.press_position);  // the content follows the finger from the press
   drag_start_content_ = c->anchoredPosition();
   last_content_ = drag_start_content_;
 }
