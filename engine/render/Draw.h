@@ -20,6 +20,9 @@ namespace draw {
 // generation must not be used or destroyed.
 std::uint64_t rendererGeneration();
 void bumpRendererGeneration();
+// Frames drawn so far (the frame drawing counts them; caches use it to see what stays on screen).
+std::uint64_t frameNumber();
+void beginFrame();
 
 // Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
 using Projector = std::function<Vec2(Vec3)>;

@@ -53,6 +53,7 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
 
 void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
   if (!renderer) return;
+  draw::beginFrame();
   ui::layoutAll();
   for (Camera* camera : Camera::allCameras()) drawCamera(*camera, renderer, width, height);
   ui::drawCanvases(renderer, width, height);

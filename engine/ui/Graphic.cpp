@@ -104,16 +104,14 @@ void Image::drawGraphic(UiDrawContext& ctx) {
       SDL_Color col = draw::toSdlColor(q.color);
       if (!sprite_ref) {
         SDL_SetRenderDrawColor(ctx.renderer, col.r, col.g, col.b, col.a);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);  // opaque: a plain fill
         SDL_RenderFillRectF(ctx.renderer, &dst);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
         return;
       }
-      int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-      if (w <= 0 || h <= 0) return;
-      SDL_Rect src;
-      SDL_Texture* t = sprite_ref->textureForSize(ctx.renderer, w, h, src);
-      float x0 = std::round(dst.x), y0 = std::round(dst.y);
-      SDL_FPoint qd[4] = {{x0, y0 + h}, {x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}};
-      if (draw::blitUpright(ctx.renderer, t, &src, qd, col, mx, my, sprite_ref->image()->opaque())) return;
+      if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;
+      SDL_Rect src = sprite_ref->region();
+      if (draw::blitUpright(ctx.renderer, tex, &src, p, col, false, false, sprite_ref->image()->opaque())) return;
     }
   }
   ctx.mesh.clear();
