@@ -40,7 +40,10 @@ std::uint64_t rendererGeneration() { return g_generation; }
 
 namespace {
 std::uint64_t g_frame = 1;
-}
+Caching g_caching = Caching::Steady;
+}  // namespace
+void setCaching(Caching mode) { g_caching = mode; }
+Caching caching() { return g_caching; }
 std::uint64_t frameNumber() { return g_frame; }
 void beginFrame() { ++g_frame; }
 

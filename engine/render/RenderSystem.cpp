@@ -76,7 +76,12 @@ void pointerSystem() {
 }  // namespace
 
 FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
-                                   [](const EngineConfig&) {
+                                   [](const EngineConfig& config) {
+                                     // Headless runs draw only the frames they capture: make the
+                                     // smooth copies of sprites at once.
+                                     draw::setCaching(config.headless && !config.bench && !config.render_every_frame
+                                                          ? draw::Caching::Eager
+                                                          : draw::Caching::Steady);
                                      if (!TTF_WasInit() && TTF_Init() != 0)
                                        log::error(std::string("Presentation: cannot start the font library: ") +
                                                   TTF_GetError());
@@ -90,6 +95,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
                                      SortingLayers::reset();
+                                     draw::setCaching(draw::Caching::Steady);
                                      if (TTF_WasInit()) TTF_Quit();
                                    }});
 

@@ -171,7 +171,8 @@ SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, SDL_FPoint ex, SDL_FPoint 
 }  // namespace
 
 bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const {
-  if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0) return false;
+  if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0 || draw::caching() == draw::Caching::Off)
+    return false;
   // The image's upper-left corner is snapped to a whole pixel, so the copy only depends on the shape.
   SDL_FPoint p1{std::round(corners[1].x), std::round(corners[1].y)};
   SDL_FPoint ex{(corners[2].x - corners[1].x) / static_cast<float>(region_.w),
@@ -201,12 +202,12 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
   if (it == cache.entries.end()) {
     // Made once the same shape was asked for in the frame before too.
     auto asked = cache.asked.find(rk);
-    if (asked == cache.asked.end() || asked->second + 1 != frame) {
+    if (draw::caching() != draw::Caching::Eager && (asked == cache.asked.end() || asked->second + 1 != frame)) {
       if (asked == cache.asked.end() || asked->second != frame) cache.asked[rk] = frame;
       if (cache.asked.size() > 4096) cache.asked.clear();
       return false;
     }
-    cache.asked.erase(asked);
+    if (asked != cache.asked.end()) cache.asked.erase(asked);
     std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     // Keep within the budget: the copies not drawn for the longest time go first.
     while (cache.bytes + bytes > kResampleBudget && !cache.entries.empty()) {
