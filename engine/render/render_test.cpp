@@ -436,3 +436,49 @@ TEST(LargeSpriteTest, ScreenSizedSpritesDrawAtAnyAngle) {
 
 }  // namespace
 }  // namespace eng
+
+#include "engine/input/Picking.h"
+
+namespace eng {
+namespace {
+
+// The input layer's questions are answered by the presentation: camera mapping, drawing order and
+// UI panels under the pointer.
+TEST(PickingHooksTest, CameraSortKeysAndUiBlocking) {
+  testing::PresentationSession session(400, 200, "hooks");
+  ASSERT_TRUE(session.start());
+  GameObject* cam = GameObject::create("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({2, 1, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(1);
+  Vec3 w = picking::screenToWorld({300, 150});
+  EXPECT_NEAR(w.x, 3, 1e-4f);
+  EXPECT_NEAR(w.y, 1.5f, 1e-4f);
+  EXPECT_NEAR(w.z, 0, 1e-4f);
+  Vec2 s = picking::worldToScreen({3, 1.5f, 0});
+  EXPECT_NEAR(s.x, 300, 1e-3f);
+  EXPECT_NEAR(s.y, 150, 1e-3f);
+
+  GameObject* prop = GameObject::create("prop");
+  auto* sr = prop->addComponent<SpriteRenderer>();
+  sr->setSortingLayerName("Layer_3");
+  sr->setSortingOrder(12);
+  picking::SortKey k = picking::sortKeyOf(*prop);
+  EXPECT_EQ(k.layer, SortingLayers::rank("Layer_3"));
+  EXPECT_EQ(k.order, 12);
+
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<ui::RectTransform>();
+  canvas->addComponent<ui::Canvas>();
+  canvas->addComponent<ui::GraphicRaycaster>();
+  GameObject* panel = GameObject::create("Panel");
+  panel->setParent(canvas, false);
+  panel->addComponent<ui::RectTransform>()->setSizeDelta({100, 100});
+  panel->addComponent<ui::Image>();
+  Engine::step();
+  EXPECT_TRUE(picking::uiBlocks({200, 100}));
+  EXPECT_FALSE(picking::uiBlocks({20, 20}));
+}
+
+}  // namespace
+}  // namespace eng
