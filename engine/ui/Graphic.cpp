@@ -20,7 +20,8 @@ FB_COMPONENT(Image, "Image") {
       .field("fillOrigin", &Image::fill_origin)
       .field("fillClockwise", &Image::fill_clockwise)
       .field("preserveAspect", &Image::preserve_aspect)
-      .method("SetNativeSize", &Image::setNativeSize);
+      .method("SetNativeSize", &Image::setNativeSize)
+      .method("SetFillAmount", &Image::setFillAmount);
 }
 
 FB_COMPONENT(Text, "Text") {
@@ -35,7 +36,8 @@ FB_COMPONENT(Text, "Text") {
       .field("resizeTextMaxSize", &Text::max_size)
       .field("lineSpacing", &Text::line_spacing)
       .field("horizontalOverflow", &Text::horizontal_overflow)
-      .field("verticalOverflow", &Text::vertical_overflow);
+      .field("verticalOverflow", &Text::vertical_overflow)
+      .method("SetText", &Text::setText);
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject()->getComponent<RectTransform>(); }
