@@ -176,9 +176,11 @@ class Rigidbody2D final : public Component {
   detail::BodyRuntime rt_;
 };
 
-struct OverlapOptions {
-  std::uint32_t layerMask = kAllLayers;
-  bool includeTriggers = true;
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vec2 point{};
+  Vec2 normal{};
+  float distance = 0;
 };
 
 class Physics2D {
@@ -190,6 +192,10 @@ class Physics2D {
   static Collider2D* overlapPoint(Vec2 world, std::uint32_t layer_mask = kAllLayers);
   // Every collider at a point, by ascending z (then creation order).
   static std::vector<Collider2D*> overlapPointAll(Vec2 world, std::uint32_t layer_mask = kAllLayers);
+
+  // The nearest collider along a ray within `max_distance` (colliders containing the origin are not hit).
+  static std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float max_distance = 1e6f,
+                                             std::uint32_t layer_mask = kAllLayers);
 
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool getIgnoreLayerCollision(int a, int b);
