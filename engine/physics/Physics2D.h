@@ -9,7 +9,15 @@
 // Triggers: a pair reports enter and exit when at least one of the two colliders is a trigger, at
 // least one has a rigid body, they are on different bodies and their layers collide. The calls go
 // to the enabled components implementing TriggerListener2D on each collider's object and on its
-// rigid body's object.
+// rigid body's object:
+//   class Car : public eng::Component, public eng::TriggerListener2D {
+//     void onTriggerEnter2D(eng::Collider2D& other) override { if (other.name() == "piastre(Clone)") ... }
+//   };
+//
+// Scene-file fields: "BoxCollider2D" {offset, size, isTrigger}, "CircleCollider2D" {offset, radius,
+// isTrigger}, "PolygonCollider2D" {offset, points, isTrigger}, "Rigidbody2D" {bodyType ("Dynamic",
+// "Kinematic", "Static"), gravityScale, mass, drag, angularDrag, freezeRotation, velocity}; every
+// component also takes "enabled", and the object's "layer" is the collider's layer.
 
 #include <cstdint>
 #include <memory>
