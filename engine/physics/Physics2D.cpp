@@ -382,10 +382,12 @@ class PhysicsWorld2D : public b2ContactFilter {
     for (b2Fixture* f : rt.fixtures) rt.body->DestroyFixture(f);
     rt.fixtures.clear();
     std::vector<LocalShape> shapes = buildShapes(outline, m);
-    if (shapes.empty() && !rt.warned_empty) {
+    // A zero scale (a hidden pop-up opening with a scale tween) is a normal state; a shape that is
+    // unusable in itself is a scene error.
+    if (shapes.empty() && !rt.warned_empty && buildShapes(outline, Affine2{}).empty()) {
       rt.warned_empty = true;
       log::warning("Physics2D: the " + std::string(c.typeName()) + " on " + c.gameObject()->path() +
-                   " has no usable shape (too small, degenerate or zero scale); it is not simulated");
+                   " has no usable shape (too small or degenerate); it is not simulated");
     }
     for (const LocalShape& s : shapes) {
       b2FixtureDef def;

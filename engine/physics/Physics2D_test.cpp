@@ -346,6 +346,8 @@ TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
   GameObject* flat = GameObject::create("Flat");
   flat->transform().setLocalScale({0, 1, 1});
   flat->addComponent<BoxCollider2D>();
+  GameObject* tiny = GameObject::create("Tiny");
+  tiny->addComponent<CircleCollider2D>()->radius = 0;
   GameObject* lost = makeBody("Lost", {std::nanf(""), 0, 0}, RigidbodyType2D::Dynamic, 1);
   lost->getComponent<Rigidbody2D>()->setVelocity({std::nanf(""), 1});
   GameObject* fine = GameObject::create("Fine");
@@ -360,10 +362,14 @@ TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
                          [&](const std::string& w) { return w.find(what) != std::string::npos; });
   };
   EXPECT_EQ(mentions("Line"), 1);  // once, not every frame
-  EXPECT_EQ(mentions("Flat"), 1);
+  EXPECT_EQ(mentions("Flat"), 0);  // a zero scale is a normal state: no shape, no warning
+  EXPECT_EQ(mentions("Tiny"), 1);
   EXPECT_GE(mentions("velocity for the body of Lost"), 1);
   // The body with a broken position was placed at the origin instead and falls normally.
   EXPECT_TRUE(std::isfinite(lost->transform().position().y));
   EXPECT_LT(lost->transform().position().y, -0.05f);
   EXPECT_EQ(Physics2D::overlapPoint(lost->transform().position().xy()), lost->getComponent<Collider2D>());
+  // Scaled up again, the flat box takes part.
+  flat->transform().setLocalScale({1, 1, 1});
+  EXPECT_EQ(Physics2D::overlapPointAll({0.1f, 0.1f}).size(), 2u);
 }
