@@ -1,15 +1,13 @@
 // The publisher's menu controls: registration on every enable, the host's replies, clicks, and
 // the messages from the host that reach nobody.
 
-#include <map>
-
 #include "publisher/PublisherFixture.h"
 
 #include "engine/core/GameObject.h"
-#include "publisher/HostAdPanel.h"
-#include "publisher/PublisherButtons.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "publisher/HostAdPanel.h"
+#include "publisher/PublisherButtons.h"
 
 using pubtest::PublisherTest;
 using Zell::SceneLoader;
@@ -23,7 +21,7 @@ std::string address(const std::string& mailbox) {
 
 class PublisherButtonsTest : public PublisherTest {
  protected:
-  // The publisher menu scene, with the fake UI, once its registrations have been answered.
+  // The publisher menu scene, once its registrations have been answered.
   void openMenu() {
     startOnMainMenu();
     SceneLoader::SwitchToScene(Scenes::TestMenu, Zell::TransitionMethod::None);
