@@ -2,10 +2,13 @@
 // requests that every scene switch makes.
 
 #include <fstream>
+#include <thread>
 
 #include "publisher/PublisherFixture.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "publisher/HostAdPanel.h"
 
 using publisher::AD;
@@ -142,6 +145,15 @@ TEST_F(PublisherTest, CallBackRunsTheLatestStoredCallbackEveryTimeTheHostSendsIt
   EXPECT_EQ(second, 2);
   game->step();
   EXPECT_EQ(second, 2) << "the callback is kept, but runs only when the host calls";
+
+  // The host may send from its own thread; the callback still runs on the main thread.
+  const auto main_thread = std::this_thread::get_id();
+  std::thread::id ran_on;
+  ad.VideoAD([&] { ran_on = std::this_thread::get_id(); });
+  std::thread([] { HostMessages::Send("AD", "CallBack"); }).join();
+  EXPECT_EQ(ran_on, std::thread::id());
+  game->step();
+  EXPECT_EQ(ran_on, main_thread);
 }
 
 TEST_F(PublisherTest, AWatchedVideoOnTheStandInCallsBackAndOneClosedEarlyDoesNot) {
@@ -215,12 +227,19 @@ TEST_F(PublisherTest, ThereIsOneADAndItSurvivesSceneLoads) {
   EXPECT_FALSE(second_handle) << "a second AD removes its whole object";
   EXPECT_EQ(AD::ins(), first);
 
-  first->isPlaying = true;
+  // A scene that brings its own AD: the newcomer goes, the first one keeps its state.
+  first->isPlaying = false;
   first->time = 7;
   SceneLoader::SwitchToScene(Scenes::CharacterSelection);
   ASSERT_TRUE(settleOn("CharacterSelection"));
+  game->step();
   EXPECT_EQ(AD::ins(), first);
-  EXPECT_TRUE(first->isPlaying);
+  EXPECT_FALSE(first->isPlaying);
+  EXPECT_FLOAT_EQ(first->time, 7);
+  int ad_objects = 0;
+  for (eng::Scene* scene : {eng::SceneManager::activeScene(), &eng::World::persistent()})
+    for (std::size_t i = 0; i < scene->rootCount(); ++i) ad_objects += scene->root(i)->getComponent<AD>() != nullptr;
+  EXPECT_EQ(ad_objects, 1);
   EXPECT_EQ(countLogContaining("对象为空"), 1);
 }
 

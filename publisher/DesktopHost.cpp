@@ -73,7 +73,7 @@ void DesktopHostActivity::showAd(const std::string& method) {
   const bool video = method == "ShowVideoAD";
   HostAdPanel* panel = HostAdPanel::instance();
   bool shown = panel->show(method, video ? HostAdPanel::Kind::Video : HostAdPanel::Kind::Interstitial,
-                           video ? "A rewarded video" : "An ad", options_.ad_seconds, [video](HostAdPanel::Ending ending) {
+                           video ? "A rewarded video: watch it to the end for the reward" : "An ad of the host (" + method + ")", options_.ad_seconds, [video](HostAdPanel::Ending ending) {
                              // The game hears of a video only when it was watched to the end.
                              if (video && ending == HostAdPanel::Ending::Finished)
                                HostMessages::Send(HostMessages::kAdObject, HostMessages::kCallBack);

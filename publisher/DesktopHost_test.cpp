@@ -3,6 +3,9 @@
 #include "publisher/PublisherFixture.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "publisher/HostAdPanel.h"
 
 using publisher::DesktopHostActivity;
@@ -89,4 +92,57 @@ TEST_F(PublisherTest, TheStandInHasOnlyTheHostsMethods) {
   HostBridge::Install(nullptr);
   EXPECT_THROW(HostBridge::Call("ShowStartAD"), publisher::HostUnavailable);
   EXPECT_EQ(DesktopHostActivity::installed(), nullptr);
+}
+
+namespace {
+
+eng::Vec2 screenCentre(eng::GameObject& go) {
+  auto corners = go.getComponent<eng::ui::RectTransform>()->worldCorners();
+  return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
+}  // namespace
+
+TEST_F(PublisherTest, TheDrawnAdTakesEveryTouchUntilItsCloseButtonIsPressed) {
+  HostAdPanel::drawInHeadless(true);
+  startOnMainMenu();
+  Zell::SceneLoader::SwitchToScene(Zell::Scenes::TestMenu, Zell::TransitionMethod::None);
+  ASSERT_TRUE(settleOn("TestMenu"));
+  host().scriptReply("SetMoreGame", "1");
+
+  HostAdPanel* panel = HostAdPanel::instance();
+  if (panel->visible()) panel->close();
+  publisher::AD::ins()->StartAD();
+  game->step();
+  ASSERT_TRUE(panel->visible());
+  ASSERT_NE(panel->canvasObject(), nullptr);
+  EXPECT_TRUE(panel->canvasObject()->activeInHierarchy());
+  EXPECT_EQ(panel->titleText()->text(), "Publisher ad (desktop stand-in)");
+  EXPECT_EQ(panel->captionText()->text(), "An ad of the host (ShowStartAD)");
+  EXPECT_EQ(panel->countdownText()->text(), "Closes in 3 s");
+
+  // The game's button lies under the ad: the touch lands on the ad's cover.
+  auto* more_games = eng::GameObject::findByName("MoreGames");
+  ASSERT_NE(more_games, nullptr);
+  const eng::Vec2 game_button = screenCentre(*more_games);
+  auto hits = eng::ui::raycastAll(game_button);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].object->name(), "Cover");
+  auto click = [&](eng::Vec2 at) {
+    eng::Input::feedPointerDown(at);
+    game->step();
+    eng::Input::feedPointerUp(at);
+    game->step();
+  };
+  clearRecords();
+  click(game_button);
+  EXPECT_EQ(countCalls("MoreGame"), 0);
+  EXPECT_TRUE(panel->visible());
+
+  click(screenCentre(*panel->closeButton()->gameObject()));
+  EXPECT_FALSE(panel->visible());
+  EXPECT_FALSE(panel->canvasObject()->activeSelf());
+
+  click(game_button);
+  EXPECT_EQ(countCalls("MoreGame"), 1) << "with the ad gone the touch reaches the game";
 }

@@ -1,6 +1,7 @@
 #include "publisher/HostActivity.h"
 
 #include <deque>
+#include <mutex>
 #include <set>
 #include <typeindex>
 #include <utility>

@@ -10,7 +10,6 @@
 // and dropped.
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -235,9 +236,15 @@ class PhysicsWorld2D : public b2ContactFilter {
 
   Rigidbody2D* rigidbodyFor(const Collider2D& c) const {
     for (GameObject* g = c.gameObject(); g; g = g->parent())
-      for (Rigidbody2D* r : g->getComponents<Rigidbody2D>())
-        if (r->rt_.registered) return r;
+      for (auto& comp : g->components())
+        if (auto* r = dynamic_cast<Rigidbody2D*>(comp.get()); r && r->rt_.registered) return r;
     return nullptr;
+  }
+
+  // Brings one collider (and its body) up to date, for questions about that collider alone.
+  void syncOne(Collider2D& c) {
+    if (Rigidbody2D* r = rigidbodyFor(c)) syncBody(*r);
+    syncCollider(c);
   }
 
   void sync() {
@@ -334,6 +341,13 @@ class PhysicsWorld2D : public b2ContactFilter {
       }
     }
     if (!rt.body) return;
+    std::uint64_t key = c.shapeKey() * 1099511628211ull + (c.isTrigger ? 1 : 2);
+    std::uint64_t version = c.transform().version();
+    if (!rt.signature.empty() && version == rt.seen_version && key == rt.seen_key && rb == rt.seen_rigidbody)
+      return;
+    rt.seen_version = version;
+    rt.seen_key = key;
+    rt.seen_rigidbody = rb;
     Pose pose;
     if (rb) {
       b2Vec2 bp = rt.body->GetPosition();
@@ -632,7 +646,7 @@ void Collider2D::onDisable() {
 
 bool Collider2D::overlapPoint(Vec2 world) const {
   if (!rt_.registered) return false;
-  PhysicsWorld2D::get().sync();
+  PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
   for (b2Fixture* f : rt_.fixtures)
     if (f->TestPoint(b2Vec2(world.x, world.y))) return true;
   return false;
@@ -643,7 +657,7 @@ Bounds2D Collider2D::bounds() const {
     Vec2 p = transform().position().xy();
     return {p, p};
   }
-  PhysicsWorld2D::get().sync();
+  PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
   if (rt_.fixtures.empty()) {
     Vec2 p = transform().position().xy();
     return {p, p};
@@ -669,6 +683,24 @@ Bounds2D Collider2D::bounds() const {
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   if (!rt_.registered) return nullptr;
   return PhysicsWorld2D::get().rigidbodyFor(*this);
+}
+
+namespace {
+std::uint64_t mix(std::uint64_t h, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (h ^ bits) * 1099511628211ull;
+}
+std::uint64_t mix(std::uint64_t h, Vec2 v) { return mix(mix(h, v.x), v.y); }
+constexpr std::uint64_t kKeySeed = 14695981039346656037ull;
+}  // namespace
+
+std::uint64_t BoxCollider2D::shapeKey() const { return mix(mix(kKeySeed, offset), size); }
+std::uint64_t CircleCollider2D::shapeKey() const { return mix(mix(kKeySeed, offset), radius); }
+std::uint64_t PolygonCollider2D::shapeKey() const {
+  std::uint64_t h = mix(mix(kKeySeed, offset), static_cast<float>(points.size()));
+  for (Vec2 p : points) h = mix(h, p);
+  return h;
 }
 
 ShapeOutline BoxCollider2D::outline() const {

@@ -58,6 +58,9 @@ struct ColliderRuntime {
   std::vector<b2Fixture*> fixtures;
   std::vector<float> signature;          // what the fixtures were built from
   std::uint64_t serial = 0;  // creation order among colliders, for stable sorting
+  // What the last sync saw; equal values mean nothing needs rebuilding.
+  std::uint64_t seen_version = 0, seen_key = 0;
+  const void* seen_rigidbody = nullptr;
   bool warned_empty = false;
 };
 struct BodyRuntime {
@@ -103,6 +106,8 @@ class Collider2D : public Component {
 
   // The collider's shape in local space, offset included.
   virtual ShapeOutline outline() const = 0;
+  // Changes whenever a field that shapes the collider changes (cheap; no allocation).
+  virtual std::uint64_t shapeKey() const = 0;
 
  protected:
   void onEnable() override;
@@ -118,12 +123,14 @@ class BoxCollider2D final : public Collider2D {
  public:
   Vec2 size{1, 1};
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 class CircleCollider2D final : public Collider2D {
  public:
   float radius = 0.5f;
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 class PolygonCollider2D final : public Collider2D {
@@ -131,6 +138,7 @@ class PolygonCollider2D final : public Collider2D {
   // Local outline; concave outlines are split into triangles.
   std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };

@@ -246,6 +246,25 @@ TEST_F(Physics2DTest, TransformsAndBodiesFollowEachOther) {
   EXPECT_NEAR(balloon->transform().position().x, 1.0f, 0.02f);
   EXPECT_NEAR(balloon->transform().position().y, -2.0f, 0.02f);
 
+  // A collider on a child of a body moves with the body, and counts as that body for triggers.
+  GameObject* cart = makeBody("Cart", {0, 4, 0}, RigidbodyType2D::Kinematic, 0);
+  GameObject* bumper = GameObject::create("Bumper");
+  bumper->setParent(cart, false);
+  bumper->transform().setLocalPosition({1, 0, 0});
+  auto* bumper_box = bumper->addComponent<BoxCollider2D>();
+  bumper_box->size = {0.5f, 0.5f};
+  bumper_box->isTrigger = true;
+  auto* cart_counter = cart->addComponent<TriggerCounter>();
+  GameObject* coin = GameObject::create("Coin");
+  coin->transform().setPosition({3, 4, 0});
+  coin->addComponent<CircleCollider2D>()->radius = 0.2f;
+  EXPECT_EQ(bumper_box->attachedRigidbody(), cart->getComponent<Rigidbody2D>());
+  cart->getComponent<Rigidbody2D>()->setVelocity({2, 0});
+  game.runUntil([&] { return cart_counter->enters > 0; }, 2.0);
+  EXPECT_EQ(cart_counter->last_other, "Coin");
+  EXPECT_NEAR(bumper->transform().position().x, 3 - 0.45f, 0.1f);
+  EXPECT_EQ(Physics2D::overlapPoint(bumper->transform().position().xy() + Vec2{0.2f, 0}), bumper_box);
+
   // Rotation is written back too: a spinning body turns its object.
   GameObject* wheel = makeBody("Wheel", {6, 0, 0}, RigidbodyType2D::Kinematic, 0);
   wheel->getComponent<Rigidbody2D>()->setAngularVelocity(90);
@@ -274,6 +293,21 @@ TEST(Physics2DSceneFile, SceneFilesCreateCollidersAndBodies) {
   GameObject* ball = GameObject::findByName("Ball");
   game.runSeconds(0.5);
   EXPECT_GT(ball->transform().position().y, 0.2f);
+
+  // Copies get colliders and bodies of their own.
+  GameObject* copy = GameObject::instantiate(*spot->gameObject());
+  copy->transform().setPosition({-5, -3, 0});
+  GameObject* ball_copy = GameObject::instantiate(*ball);
+  ball_copy->transform().setPosition({6, -3, 0});
+  EXPECT_EQ(Physics2D::overlapPoint({-4.1f, -2.1f}), copy->getComponent<Collider2D>());
+  EXPECT_TRUE(copy->getComponent<Collider2D>()->isTrigger);
+  GameObject::destroy(spot->gameObject());
+  game.step();
+  EXPECT_EQ(Physics2D::overlapPoint({2.9f, 0.9f}), nullptr);
+  EXPECT_EQ(Physics2D::overlapPoint({-4.1f, -2.1f}), copy->getComponent<Collider2D>());
+  game.runSeconds(0.5);
+  EXPECT_GT(ball_copy->transform().position().y, -2.8f);
+  EXPECT_FLOAT_EQ(ball_copy->getComponent<Rigidbody2D>()->gravityScale, -0.5f);
 }
 
 TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {

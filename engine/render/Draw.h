@@ -60,6 +60,15 @@ class Mesh {
   std::vector<int> indices_;
 };
 
+// Draws a texture (or a part of it) onto a quad given by its corners in output pixels (top-left
+// origin; lower-left, upper-left, upper-right, lower-right of the image) when the quad is an
+// upright rectangle, possibly mirrored: a plain copy, much faster in the software renderer than
+// triangles. False (nothing drawn) for a turned or sheared quad.
+bool blitUpright(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_FPoint corners[4],
+                 SDL_Color color, bool flip_x = false, bool flip_y = false, bool opaque = false);
+// The corners as an upright rectangle, with the mirroring they imply; false when turned or sheared.
+bool uprightRect(const SDL_FPoint corners[4], SDL_FRect& out, bool& mirrored_x, bool& mirrored_y);
+
 // How an image is filled (images of the user interface, progress meters).
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 

@@ -31,6 +31,19 @@ SDL_Surface* toArgb(SDL_Surface* s) {
 }
 }  // namespace
 
+SpriteImage::SpriteImage(SDL_Surface* surface) : surface_(surface) {
+  if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  const auto* px = static_cast<const Uint32*>(surface_->pixels);
+  int pitch = surface_->pitch / 4;
+  opaque_ = true;
+  for (int y = 0; y < surface_->h && opaque_; ++y)
+    for (int x = 0; x < surface_->w; ++x)
+      if ((px[y * pitch + x] >> 24) != 0xFF) {
+        opaque_ = false;
+        break;
+      }
+}
+
 SpriteImage::~SpriteImage() {
   if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -50,6 +63,98 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
 
 Sprite::Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu)
     : name_(std::move(name)), image_(std::move(image)), region_(region), pivot_(pivot), ppu_(ppu > 0 ? ppu : 100) {}
+
+Sprite::~Sprite() {
+  for (auto& sc : scaled_)
+    if (sc.texture && sc.generation == draw::rendererGeneration()) SDL_DestroyTexture(sc.texture);
+}
+
+namespace {
+// Resamples a region of an ARGB surface to w x h with premultiplied averaging (no dark fringes).
+SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, int w, int h) {
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!dst) return nullptr;
+  const auto* sp = static_cast<const Uint32*>(src->pixels);
+  int spitch = src->pitch / 4;
+  auto* dp = static_cast<Uint32*>(dst->pixels);
+  int dpitch = dst->pitch / 4;
+  float sx = static_cast<float>(reg.w) / w, sy = static_cast<float>(reg.h) / h;
+  int kx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4), ky = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
+  auto texel = [&](int x, int y, float acc[4], float wgt) {
+    x = std::clamp(x, 0, reg.w - 1);
+    y = std::clamp(y, 0, reg.h - 1);
+    Uint32 p = sp[(reg.y + y) * spitch + reg.x + x];
+    float a = static_cast<float>(p >> 24) / 255.0f * wgt;
+    acc[0] += a;
+    acc[1] += static_cast<float>((p >> 16) & 0xFF) * a;
+    acc[2] += static_cast<float>((p >> 8) & 0xFF) * a;
+    acc[3] += static_cast<float>(p & 0xFF) * a;
+  };
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int b = 0; b < ky; ++b)
+        for (int a = 0; a < kx; ++a) {
+          // Bilinear sample at evenly spread points of the pixel's footprint.
+          float fx = (i + (a + 0.5f) / kx) * sx - 0.5f, fy = (j + (b + 0.5f) / ky) * sy - 0.5f;
+          int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+          float tx = fx - x0, ty = fy - y0;
+          texel(x0, y0, acc, (1 - tx) * (1 - ty));
+          texel(x0 + 1, y0, acc, tx * (1 - ty));
+          texel(x0, y0 + 1, acc, (1 - tx) * ty);
+          texel(x0 + 1, y0 + 1, acc, tx * ty);
+        }
+      float n = static_cast<float>(kx * ky);
+      float a = acc[0] / n;
+      Uint32 out = 0;
+      if (a > 0) {
+        auto ch = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0], 0.0f, 255.0f) + 0.5f); };
+        out = (static_cast<Uint32>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f) << 24) | (ch(acc[1]) << 16) |
+              (ch(acc[2]) << 8) | ch(acc[3]);
+      }
+      dp[j * dpitch + i] = out;
+    }
+  return dst;
+}
+}  // namespace
+
+SDL_Texture* Sprite::textureForSize(SDL_Renderer* renderer, int w, int h, SDL_Rect& source) const {
+  source = region_;
+  SDL_Texture* full = image_->texture(renderer);
+  if (!full || w <= 0 || h <= 0 || (w == region_.w && h == region_.h) || w > 4096 || h > 4096) return full;
+  std::uint64_t gen = draw::rendererGeneration();
+  for (auto& sc : scaled_) {
+    if (sc.texture && sc.w == w && sc.h == h && sc.owner == renderer && sc.generation == gen) {
+      sc.used = ++use_counter_;
+      source = {0, 0, w, h};
+      return sc.texture;
+    }
+  }
+  if (miss_w_ != w || miss_h_ != h) {
+    miss_w_ = w;
+    miss_h_ = h;
+    return full;
+  }
+  // Second request in a row for this size: make the copy, in the least recently used slot.
+  Scaled* slot = &scaled_[0];
+  for (auto& sc : scaled_)
+    if (sc.used < slot->used) slot = &sc;
+  if (slot->texture && slot->generation == gen) SDL_DestroyTexture(slot->texture);
+  slot->texture = nullptr;
+  SDL_Surface* surf = resample(image_->surface(), region_, w, h);
+  if (!surf) return full;
+  slot->texture = SDL_CreateTextureFromSurface(renderer, surf);
+  SDL_FreeSurface(surf);
+  if (!slot->texture) return full;
+  SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+  slot->w = w;
+  slot->h = h;
+  slot->owner = renderer;
+  slot->generation = gen;
+  slot->used = ++use_counter_;
+  source = {0, 0, w, h};
+  return slot->texture;
+}
 
 SpriteRef Sprite::load(std::string_view path_in) {
   std::string path(path_in);

@@ -18,18 +18,21 @@ namespace eng {
 // Pixels of one loaded image, shared by the sprites cut from it.
 class SpriteImage {
  public:
-  explicit SpriteImage(SDL_Surface* surface) : surface_(surface) {}
+  explicit SpriteImage(SDL_Surface* surface);
   ~SpriteImage();
   SpriteImage(const SpriteImage&) = delete;
   SpriteImage& operator=(const SpriteImage&) = delete;
   SDL_Surface* surface() const { return surface_; }
   int width() const { return surface_ ? surface_->w : 0; }
   int height() const { return surface_ ? surface_->h : 0; }
+  // Every pixel fully opaque (drawn without blending when untinted).
+  bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
 
  private:
   SDL_Surface* surface_;
+  bool opaque_ = false;
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
@@ -52,6 +55,12 @@ class Sprite {
   const float* border() const { return border_; }
   bool hasBorder() const { return border_[0] > 0 || border_[1] > 0 || border_[2] > 0 || border_[3] > 0; }
 
+  // The texture for drawing this sprite at w x h output pixels, and the part of it to copy. Once the
+  // same size is asked for twice in a row (a sprite that keeps its size on screen), a smoothly
+  // resampled copy of that size is made and kept, so that drawing is a plain copy; otherwise the
+  // full-size texture is returned and scaled while drawing.
+  SDL_Texture* textureForSize(SDL_Renderer* renderer, int w, int h, SDL_Rect& source) const;
+
   // Loads (and caches) a sprite by path. Accepts "Sprites/Family/name" or "Family/name".
   // nullptr, with an error logged once, when the image is missing or broken.
   static std::shared_ptr<const Sprite> load(std::string_view path);
@@ -72,6 +81,21 @@ class Sprite {
   Vec2 pivot_;
   float ppu_;
   float border_[4] = {0, 0, 0, 0};
+  struct Scaled {
+    int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;
+    SDL_Renderer* owner = nullptr;
+    std::uint64_t generation = 0;
+    std::uint64_t used = 0;
+  };
+  mutable Scaled scaled_[3];
+  mutable int miss_w_ = -1, miss_h_ = -1;
+  mutable std::uint64_t use_counter_ = 0;
+
+ public:
+  ~Sprite();
+  Sprite(const Sprite&) = delete;
+  Sprite& operator=(const Sprite&) = delete;
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;

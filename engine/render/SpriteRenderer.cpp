@@ -46,6 +46,29 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   }
   // Off-screen sprites cost nothing.
   if (maxx < 0 || maxy < 0 || minx > ctx.output_width || miny > ctx.output_height) return;
+  SDL_Color c = draw::toSdlColor(tint);
+  // Upright sprites (mirrored or not) are copied; turned ones go through triangles.
+  SDL_FRect dst;
+  bool mx = false, my = false;
+  if (draw::uprightRect(p, dst, mx, my)) {
+    float x0 = std::round(dst.x), y0 = std::round(dst.y);
+    // The size does not depend on the position, so copies of a sprite share one resampled texture.
+    int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    if (w <= 0 || h <= 0) return;
+    SDL_Rect src;
+    SDL_Texture* t = sprite_ref->textureForSize(ctx.renderer, w, h, src);
+    SDL_FRect d{x0, y0, static_cast<float>(w), static_cast<float>(h)};
+    SDL_FPoint q[4] = {{d.x, d.y + d.h}, {d.x, d.y}, {d.x + d.w, d.y}, {d.x + d.w, d.y + d.h}};
+    if (mx) {
+      std::swap(q[0], q[3]);
+      std::swap(q[1], q[2]);
+    }
+    if (my) {
+      std::swap(q[0], q[1]);
+      std::swap(q[3], q[2]);
+    }
+    if (draw::blitUpright(ctx.renderer, t, &src, q, c, flip_x, flip_y, sprite_ref->image()->opaque())) return;
+  }
   const SpriteImage& img = *sprite_ref->image();
   SDL_Rect reg = sprite_ref->region();
   float u0 = static_cast<float>(reg.x) / img.width(), u1 = static_cast<float>(reg.x + reg.w) / img.width();
@@ -54,7 +77,6 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   if (flip_y) std::swap(v0, v1);
   // Texture v grows downwards: the lower corners take v1.
   SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
-  SDL_Color c = draw::toSdlColor(tint);
   auto& mesh = ctx.scratch;
   mesh.clear();
   int idx[4];
