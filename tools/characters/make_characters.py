@@ -280,7 +280,9 @@ def read_clip_source(path, seen=()):
     tracks = {}
     events = []
     if "base" in src:
-        base = os.path.normpath(os.path.join(os.path.dirname(path), src["base"] + ".json"))
+        base = os.path.normpath(os.path.join(os.path.dirname(path), str(src["base"]) + ".json"))
+        if not os.path.exists(base):
+            raise BuildError(f"{path}: its base {src['base']} ({base}) is missing")
         b = read_clip_source(base, seen + (path,))
         src.setdefault("length", b.get("length"))
         src.setdefault("loop", b.get("loop", False))
