@@ -29,6 +29,8 @@ Language Languages::GetLanguage() {
   return locale_lang();
 }
 
+eng::Event<Language>& Languages::OnLangChange() { return LocalizationManager::OnLanguageLoaded; }
+
 eng::EventToken Languages::AddOnLangChange(eng::Event<Language>::Handler handler) {
   return LocalizationManager::OnLanguageLoaded.add(std::move(handler));
 }

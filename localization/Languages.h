@@ -34,6 +34,7 @@ class Languages {
   static Language locale_lang();
 
   // Handlers of LocalizationManager::OnLanguageLoaded, called with the newly current language.
+  static eng::Event<Language>& OnLangChange();
   static eng::EventToken AddOnLangChange(eng::Event<Language>::Handler handler);
   static void RemoveOnLangChange(eng::EventToken token);
 };

@@ -66,11 +66,6 @@ void LoadableLangText::LoadAsync() {
 
 eng::Routine LoadableLangText::GetInstruction() {
   TextFetcher fetch = Fetcher ? Fetcher : DefaultFetcher();
-  if (!fetch) {
-    eng::log::error("LoadableLangText: no web client to download " + identifier());
-    Finish(nullptr, false);
-    co_return;
-  }
   std::unique_ptr<TextRequest> request = fetch(identifier());
   if (!request) {
     eng::log::error("LoadableLangText: the request for " + identifier() + " could not start");

@@ -7,9 +7,8 @@
 //
 // Web requests go through `LoadableLangText::Fetcher`, a function that starts a GET of a URL and
 // returns a request object that the loader polls once per frame (see TextRequest). While it is
-// empty, DefaultFetcher() serves: the engine's web GET (engine/net/WebRequest.h) when the build has
-// it. Without either a web table fails at once (logged) and the English fallback of the manager
-// applies.
+// empty, DefaultFetcher() serves: the engine's web GET (engine/net/WebRequest.h). A request that
+// cannot start fails at once (logged) and the English fallback of the manager applies.
 
 #include <functional>
 #include <memory>
@@ -46,7 +45,7 @@ class LoadableLangText : public LoadableObject {
 
   // Starts web requests in place of the default client (tests set it).
   static inline TextFetcher Fetcher;
-  // The engine's web GET, or an empty function when the build has no web client.
+  // The engine's web GET.
   static TextFetcher DefaultFetcher();
 
   // Create with std::make_shared (the loader hands itself to the scene loader and its sequence).

@@ -143,13 +143,16 @@ TEST_F(LocalizationTest, AnEnglishTableServedAfterAFailedOneIsUsed) {
   EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
 }
 
-TEST_F(LocalizationTest, WithoutAWebClientADownloadFailsCleanly) {
-  if (LoadableLangText::DefaultFetcher()) GTEST_SKIP() << "this build has the engine's web client";
-  Zell::Localization::LoadableLangText::Fetcher = nullptr;
+TEST_F(LocalizationTest, ARequestThatCannotStartFailsCleanly) {
+  Zell::Localization::LoadableLangText::Fetcher = [this](const std::string& url) -> std::unique_ptr<TextRequest> {
+    requested.push_back(url);
+    return nullptr;
+  };
   start(kWebSettings);
   ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu"); }, 5));
-  EXPECT_EQ(countErrors("LoadableLangText: no web client to download http://127.0.0.1:9/LanguageText/TextChinese.json"), 1);
+  EXPECT_EQ(countErrors("LoadableLangText: the request for http://127.0.0.1:9/LanguageText/TextChinese.json could not start"), 1);
   EXPECT_EQ(countErrors("LocalizationManager: Text file for English not found !"), 1);
+  EXPECT_EQ(requested.size(), 2u) << "Chinese, then English";
 }
 
 TEST_F(LocalizationTest, ALaterDownloadRunsInTheBackground) {
@@ -171,4 +174,21 @@ TEST_F(LocalizationTest, ALaterDownloadRunsInTheBackground) {
   game->step(2);
   EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
   EXPECT_TRUE(LoadableLangText::async_load_objects().empty());
+}
+
+TEST_F(LocalizationTest, ATableThatArrivesAfterTheLanguageChangedIsNotUsed) {
+  start(kWebSettings);
+  Languages::SetLanguage(Language::English, false);
+  ASSERT_EQ(requested.size(), 2u);
+  EXPECT_EQ(Zell::SceneLoader::loaddable_list().size(), 2u) << "both hold up the first switch";
+  answers[1]->answer(200, R"({"data":[{"key":"play_btn","text":"Play"}]})");
+  game->step(2);
+  EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
+  answers[0]->answer(200, R"({"data":[{"key":"play_btn","text":"开始"}]})");
+  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu"); }, 5));
+  EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::English);
+  EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
+  // Back to Chinese: its table is asked for again, since it never became the loaded one.
+  Languages::SetLanguage(Language::Chinese, false);
+  EXPECT_EQ(requested.size(), 3u);
 }

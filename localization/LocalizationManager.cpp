@@ -106,6 +106,13 @@ void LocalizationManager::InitLanguageText(Language lang) {
 
 void LocalizationManager::ResultLoadTextHandler(std::shared_ptr<LocalizationText> result, bool successfully, Language lang) {
   if (successfully && result) {
+    // A download that finishes after the player picked another language would put the wrong
+    // language on screen; it only serves while there is no table at all.
+    if (lang != S().locale_lang && S().localization_text) {
+      Log("The text table for " + LanguageName(lang) + " arrived after the language changed to " +
+          LanguageName(S().locale_lang) + "; it is not used");
+      return;
+    }
     S().loaded_text_lang = lang;
     S().localization_text = std::move(result);
     // A table that arrives after SetLanguage returned (a download): texts shown meanwhile refresh.

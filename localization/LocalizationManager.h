@@ -15,13 +15,15 @@
 //   must empty the map named by `multilanguage` (true: the voice clips, false: the other sounds)
 //   and fill it from the resource folder `folder`. Tests use it to watch what is loaded. The hook
 //   is kept across engine sessions (it is code, not state).
-// * Language change. `OnLanguageLoaded` (also reachable as Languages::AddOnLangChange) is raised
+// * Language change. `OnLanguageLoaded` (also reachable as Languages::OnLangChange()) is raised
 //   with the newly current language at the end of every successful SetLanguage, after the text
-//   table (when it comes from the resources) and the voice clips were loaded; it is raised again
-//   when a downloaded table of the current language arrives later, so texts can refresh.
-//   Handlers are dropped when the engine session ends.
-// * Text elements. LanguageText / LanguageTextKey (LanguageText.h) write through a sink; see there.
-// * Downloads. Web text tables go through LoadableLangText::Fetcher (LoadableLangText.h).
+//   table (when it comes from the resources) and the voice clips were loaded. It is raised again,
+//   with the current language, when a downloaded table (or its English fallback) arrives later, so
+//   texts on screen can refresh. Handlers are dropped when the engine session ends.
+// * Text elements. LanguageText / LanguageTextKey (LanguageText.h) write into the text element on
+//   their object, or into a sink of the caller's choice; see there.
+// * Downloads. Web text tables use the engine's web GET when the build has engine/net/WebRequest.h;
+//   LoadableLangText::Fetcher replaces it (LoadableLangText.h).
 
 #include <functional>
 #include <memory>

@@ -1,17 +1,10 @@
-// The default web client of the text loader: the engine's web GET, when the build has it.
+// The default web client of the text loader: the engine's web GET.
 
-#include "localization/LoadableLangText.h"
-
-#if __has_include("engine/net/WebRequest.h")
 #include "engine/net/WebRequest.h"
-#define ZELL_LOCALIZATION_HAS_WEB 1
-#else
-#define ZELL_LOCALIZATION_HAS_WEB 0
-#endif
+#include "localization/LoadableLangText.h"
 
 namespace Zell::Localization {
 
-#if ZELL_LOCALIZATION_HAS_WEB
 namespace {
 
 class EngineTextRequest : public TextRequest {
@@ -35,8 +28,5 @@ TextFetcher LoadableLangText::DefaultFetcher() {
     return std::make_unique<EngineTextRequest>(std::move(request));
   };
 }
-#else
-TextFetcher LoadableLangText::DefaultFetcher() { return nullptr; }
-#endif
 
 }  // namespace Zell::Localization

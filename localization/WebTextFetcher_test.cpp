@@ -1,7 +1,5 @@
 // Text tables served over a loopback connection, through the engine's web GET.
 
-#if __has_include("engine/net/WebRequest.h")
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -163,5 +161,3 @@ TEST_F(ServedTableTest, NotFoundAndGarbageFallBackToEnglish) {
     stop();
   }
 }
-
-#endif  // the engine's web GET

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
 
 namespace publisher {
 
@@ -33,8 +35,20 @@ class HostAdPanel : public eng::Component {
   // The close button.
   void close();
 
-  // The panel of this session, created (persistent, on its own object) if missing.
+  // The panel of this session, created (persistent, on its own object) if missing. It is drawn in
+  // a window; headless sessions get the same panel without its drawing unless tests ask for it.
   static HostAdPanel* instance();
+  static void drawInHeadless(bool on);
+
+  // The drawn panel: a canvas over everything, nullptr when the panel is not drawn.
+  eng::GameObject* canvasObject() const { return canvas_.get(); }
+  eng::ui::Button* closeButton() const { return close_button_.get(); }
+  eng::ui::Text* titleText() const { return title_.get(); }
+  eng::ui::Text* captionText() const { return caption_text_.get(); }
+  eng::ui::Text* countdownText() const { return countdown_.get(); }
+
+  // Above the service canvas (32767), so the host's ad covers the fade and every service window.
+  static constexpr int kSortingOrder = 32768;
 
  protected:
   void update() override;
@@ -42,6 +56,8 @@ class HostAdPanel : public eng::Component {
 
  private:
   void hide(Ending ending);
+  void buildVisuals();
+  void refreshVisuals();
 
   bool visible_ = false;
   Kind kind_ = Kind::Interstitial;
@@ -49,6 +65,10 @@ class HostAdPanel : public eng::Component {
   double remaining_ = 0;
   int shown_count_ = 0;
   std::function<void(Ending)> on_gone_;
+  eng::Handle<eng::GameObject> canvas_;
+  eng::Handle<eng::ui::Button> close_button_;
+  eng::Handle<eng::ui::Text> title_, caption_text_, countdown_;
+  int shown_countdown_ = -1;
 };
 
 }  // namespace publisher

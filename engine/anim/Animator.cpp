@@ -47,10 +47,7 @@ void Animator::ensureLoaded() {
   if (load_tried_ && loaded_path_ == controller) return;
   load_tried_ = true;
   loaded_path_ = controller;
-  if (controller.empty()) {
-    if (!ctrl_) log::warning(label() + ": no controller set");
-    return;
-  }
+  if (controller.empty()) return;  // set later from code, or an idle animator
   auto c = anim::loadController(controller);
   if (!c) return;  // logged by the loader; the animator stays idle
   setController(c);

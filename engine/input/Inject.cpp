@@ -80,6 +80,9 @@ void tapAt(Vec2 screen, int hold_frames, std::string name) {
 }  // namespace
 
 void tapScreen(Vec2 screen, int hold_frames) { tapAt(screen, std::max(1, hold_frames), {}); }
+void tapScreenNamed(Vec2 screen, std::string name, int hold_frames) {
+  tapAt(screen, std::max(1, hold_frames), std::move(name));
+}
 void tapWorld(Vec3 world, int hold_frames) { tapScreen(picking::worldToScreen(world), hold_frames); }
 
 Vec2 tapPoint(const GameObject& g) {
@@ -142,16 +145,24 @@ std::size_t pendingSteps() {
 }
 
 void clear() { S().steps.clear(); }
+void reset() {
+  S() = State{};
+  // Before the first frame nothing has been pumped: steps for frame 1 are handed over at once.
+  S().pumped_for = Time::frameCount() + 1;
+}
 
 void pump() {
   auto& st = S();
   std::uint64_t next = Time::frameCount() + 1;
   st.pumped_for = next;
-  while (!st.steps.empty() && st.steps.front().frame < next) st.steps.pop_front();
-  if (!st.steps.empty() && st.steps.front().frame == next) {
+  // Steps whose frame has gone by unfed (none in a normal run) come late rather than never.
+  while (!st.steps.empty() && st.steps.front().frame <= next) {
     auto feeds = std::move(st.steps.front().feeds);
-    st.steps.front().feeds.clear();
+    bool current = st.steps.front().frame == next;
+    if (!current) st.steps.pop_front();
+    else st.steps.front().feeds.clear();
     for (auto& f : feeds) f();
+    if (current) break;
   }
 }
 
@@ -160,8 +171,8 @@ void pump() {
 namespace eng {
 FB_ENGINE_MODULE(eng::EngineModule{"inject", 31,
                                    [](const EngineConfig&) {
-                                     inject::clear();
+                                     inject::reset();
                                      Engine::addSystem(Phase::EndOfFrame, "inject", [] { inject::pump(); }, 1000);
                                    },
-                                   [] { inject::clear(); }});
+                                   [] { inject::reset(); }});
 }  // namespace eng

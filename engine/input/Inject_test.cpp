@@ -188,3 +188,20 @@ TEST_F(InjectTest, ActionsQueuedDuringAFrameStartInTheNextOne) {
   EXPECT_EQ(log->lines.back().substr(0, 9), "frame --R");
   EXPECT_FALSE(inject::busy());
 }
+
+TEST(InjectSessions, AFreshSessionPlaysStepsFrameByFrameFromItsFirstFrame) {
+  {
+    eng::testing::HeadlessGame earlier(eng::testing::sceneOptions());
+    ASSERT_TRUE(earlier.ok());
+    earlier.step(30);
+  }
+  eng::testing::HeadlessGame game(eng::testing::sceneOptions());
+  ASSERT_TRUE(game.ok());
+  inject::tapScreen({100, 100});
+  std::vector<std::string> frames;
+  for (int i = 0; i < 3; ++i) {
+    game.step();
+    frames.push_back(std::string(eng::Input::pointerPressed() ? "P" : "-") + (eng::Input::pointerReleased() ? "R" : "-"));
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"P-", "-R", "--"}));
+}

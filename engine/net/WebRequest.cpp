@@ -3,12 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace eng::net {
 
@@ -179,6 +181,7 @@ void WebRequest::pull() {
     body_ = std::move(shared_->body);
   }
   if (!error_.empty()) log::warning("WebRequest: GET " + url_ + " failed: " + error_);
+  trace::write("web_get", {{"url", url_}, {"status", status_}, {"bytes", body_.size()}, {"error", error_}});
   auto callbacks = std::move(callbacks_);
   callbacks_.clear();
   for (auto& cb : callbacks) {
@@ -188,6 +191,44 @@ void WebRequest::pull() {
       log::error(std::string("WebRequest: a completion handler threw: ") + e.what());
     }
   }
+}
+
+std::string escapeUrl(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string unescapeUrl(std::string_view text) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+      out += static_cast<char>(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 void WebRequests::update() {

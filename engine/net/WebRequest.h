@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eng::net {
 
@@ -66,6 +68,12 @@ class WebRequest {
 };
 
 using WebRequestRef = std::shared_ptr<WebRequest>;
+
+// Percent-encodes every byte except letters, digits and "-_.~" (a space becomes "%20"), for query
+// values.
+std::string escapeUrl(std::string_view text);
+// The reverse; "+" reads as a space, a broken escape is kept as it is.
+std::string unescapeUrl(std::string_view text);
 
 // The requests in flight; the engine module updates them each frame and ends them at shut-down.
 class WebRequests {

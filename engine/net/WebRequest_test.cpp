@@ -246,3 +246,26 @@ TEST_F(WebGet, ShutdownEndsTransfersInFlight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UrlEscape, QueryValuesRoundTrip) {
+  struct Case {
+    std::string plain, escaped;
+  } cases[] = {
+      {"com.example.game", "com.example.game"},
+      {"a b&c=d?e/f", "a%20b%26c%3Dd%3Fe%2Ff"},
+      {"~under_score-dash.", "~under_score-dash."},
+      {"\xD0\x9F\xD1\x80\xD0\xB8", "%D0%9F%D1%80%D0%B8"},  // UTF-8 bytes one by one
+      {"100%", "100%25"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(eng::net::escapeUrl(c.plain), c.escaped);
+    EXPECT_EQ(eng::net::unescapeUrl(c.escaped), c.plain);
+  }
+  EXPECT_EQ(eng::net::unescapeUrl("a+b%2"), "a b%2");  // a cut-off escape stays as it is
+  EXPECT_EQ(eng::net::unescapeUrl("%zz%4"), "%zz%4");
+}
+
+}  // namespace

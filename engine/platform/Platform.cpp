@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,6 +24,7 @@ namespace {
 struct PlatformState {
   std::string package_identifier = Platform::kDefaultPackageIdentifier;
   std::optional<RuntimePlatform> platform_override;
+  std::optional<NetworkReachability> reachability_override;
   Platform::Launcher launcher;
   std::vector<std::string> store_links;
 };
@@ -142,6 +145,25 @@ std::string Platform::systemLanguage() {
 
 float Platform::screenDpi() { return Screen::dpi(); }
 
+NetworkReachability Platform::internetReachability() {
+  if (P().reachability_override) return *P().reachability_override;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+  bool up = false;
+  for (ifaddrs* i = list; i && !up; i = i->ifa_next) {
+    if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_RUNNING)) continue;
+    int family = i->ifa_addr->sa_family;
+    up = family == AF_INET || family == AF_INET6;
+  }
+  freeifaddrs(list);
+  return up ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+void Platform::overrideReachability(std::optional<NetworkReachability> reachability) {
+  P().reachability_override = reachability;
+}
+
 bool Platform::openURL(std::string_view url) {
   auto refuse = [&](const std::string& why) {
     log::warning("Platform: not opening a link (" + why + ")");
@@ -193,6 +215,7 @@ void Platform::quit(int exit_code) { Application::quit(exit_code); }
 void Platform::reset() {
   auto& p = P();
   p.platform_override.reset();
+  p.reachability_override.reset();
   p.launcher = nullptr;
   p.store_links.clear();
   p.package_identifier = kDefaultPackageIdentifier;

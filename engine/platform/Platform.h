@@ -17,6 +17,9 @@ namespace eng {
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
 
+// Whether the network can be reached, and how.
+enum class NetworkReachability { NotReachable, ViaLocalAreaNetwork, ViaCarrierDataNetwork };
+
 class Platform {
  public:
   static constexpr const char* kDefaultPackageIdentifier = "com.zellgames.fourbirthdays";
@@ -37,6 +40,11 @@ class Platform {
   static std::string systemLanguage();
 
   static float screenDpi();
+
+  // On the desktop: reachable through the local network when a network interface other than the
+  // loopback one is up and has an address. Tests can fix the answer; nullopt restores the real one.
+  static NetworkReachability internetReachability();
+  static void overrideReachability(std::optional<NetworkReachability> reachability);
 
   // Opens a link (see above). False when the link is refused or could not be handed on (logged).
   static bool openURL(std::string_view url);

@@ -146,6 +146,10 @@ TEST(PlatformServices, IdentityAndQuit) {
   EXPECT_FALSE(eng::Platform::isMobile());
   eng::Platform::overridePlatform(eng::RuntimePlatform::Android);
   EXPECT_TRUE(eng::Platform::isMobile());
+  eng::Platform::overrideReachability(eng::NetworkReachability::NotReachable);
+  EXPECT_EQ(eng::Platform::internetReachability(), eng::NetworkReachability::NotReachable);
+  eng::Platform::overrideReachability(std::nullopt);
+  (void)eng::Platform::internetReachability();  // whatever this machine has: must answer, not fail
   eng::Screen::setDpi(320);
   EXPECT_FLOAT_EQ(eng::Platform::screenDpi(), 320);
   eng::Platform::quit();

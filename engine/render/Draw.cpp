@@ -37,6 +37,50 @@ Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
 }  // namespace
 
 std::uint64_t rendererGeneration() { return g_generation; }
+
+namespace {
+std::uint64_t g_frame = 1;
+Caching g_caching = Caching::Steady;
+}  // namespace
+void setCaching(Caching mode) { g_caching = mode; }
+Caching caching() { return g_caching; }
+std::uint64_t frameNumber() { return g_frame; }
+void beginFrame() { ++g_frame; }
+
+bool uprightRect(const SDL_FPoint c[4], SDL_FRect& out, bool& mx, bool& my) {
+  constexpr float eps = 0.01f;
+  auto same = [](float a, float b) { return std::fabs(a - b) <= eps; };
+  // Lower-left/upper-left share x and lower-right/upper-right share x; the rows share y.
+  if (!(same(c[0].x, c[1].x) && same(c[3].x, c[2].x) && same(c[0].y, c[3].y) && same(c[1].y, c[2].y))) return false;
+  float x0 = std::min(c[0].x, c[3].x), x1 = std::max(c[0].x, c[3].x);
+  float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+  if (x1 - x0 < eps || y1 - y0 < eps) return false;
+  out = {x0, y0, x1 - x0, y1 - y0};
+  mx = c[0].x > c[3].x;  // the image's left edge is on the right
+  my = c[0].y < c[1].y;  // its bottom edge is above its top edge
+  return true;
+}
+
+bool blitUpright(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_FPoint corners[4],
+                 SDL_Color color, bool flip_x, bool flip_y, bool opaque) {
+  SDL_FRect dst;
+  bool mx = false, my = false;
+  if (!texture || !uprightRect(corners, dst, mx, my)) return false;
+  mx = mx != flip_x;
+  my = my != flip_y;
+  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(texture, color.a);
+  // Opaque pixels drawn at full alpha need no blending: a plain copy.
+  bool plain = opaque && color.a == 255;
+  if (plain) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  int flip = (mx ? SDL_FLIP_HORIZONTAL : 0) | (my ? SDL_FLIP_VERTICAL : 0);
+  if (flip) SDL_RenderCopyExF(renderer, texture, source, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else SDL_RenderCopyF(renderer, texture, source, &dst);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  if (plain) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return true;
+}
 void bumpRendererGeneration() { ++g_generation; }
 
 void Mesh::addQuad(int a, int b, int c, int d) {
@@ -51,7 +95,8 @@ void Mesh::addQuad(int a, int b, int c, int d) {
   nu = std::clamp(nu, 1, 64);
   nv = std::clamp(nv, 1, 64);
   if (nu == 1 && nv == 1) {
-    indices_.insert(indices_.end(), {a, b, c, a, c, d});
+    // This order lets the software renderer recognise an upright rectangle and copy it.
+    indices_.insert(indices_.end(), {b, c, d, b, d, a});
     return;
   }
   // A conforming grid: corners a (0,0), b (0,1), c (1,1), d (1,0) in (u, v).
@@ -73,7 +118,7 @@ void Mesh::addQuad(int a, int b, int c, int d) {
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
       int p00 = base + j * (nu + 1) + i, p10 = p00 + 1, p01 = p00 + nu + 1, p11 = p01 + 1;
-      indices_.insert(indices_.end(), {p00, p01, p11, p00, p11, p10});
+      indices_.insert(indices_.end(), {p01, p11, p10, p01, p10, p00});
     }
 }
 

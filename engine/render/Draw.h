@@ -20,6 +20,15 @@ namespace draw {
 // generation must not be used or destroyed.
 std::uint64_t rendererGeneration();
 void bumpRendererGeneration();
+// Frames drawn so far (the frame drawing counts them; caches use it to see what stays on screen).
+std::uint64_t frameNumber();
+void beginFrame();
+// Resampled copies of sprites: Off (always drawn directly), Steady (made once a sprite keeps its
+// on-screen shape for two frames in a row; the default) or Eager (made at the first request, for
+// headless runs that draw only the frames they capture).
+enum class Caching { Off, Steady, Eager };
+void setCaching(Caching mode);
+Caching caching();
 
 // Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
 using Projector = std::function<Vec2(Vec3)>;
@@ -59,6 +68,15 @@ class Mesh {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };
+
+// Draws a texture (or a part of it) onto a quad given by its corners in output pixels (top-left
+// origin; lower-left, upper-left, upper-right, lower-right of the image) when the quad is an
+// upright rectangle, possibly mirrored: a plain copy, much faster in the software renderer than
+// triangles. False (nothing drawn) for a turned or sheared quad.
+bool blitUpright(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_FPoint corners[4],
+                 SDL_Color color, bool flip_x = false, bool flip_y = false, bool opaque = false);
+// The corners as an upright rectangle, with the mirroring they imply; false when turned or sheared.
+bool uprightRect(const SDL_FPoint corners[4], SDL_FRect& out, bool& mirrored_x, bool& mirrored_y);
 
 // How an image is filled (images of the user interface, progress meters).
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };

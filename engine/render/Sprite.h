@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,18 +19,21 @@ namespace eng {
 // Pixels of one loaded image, shared by the sprites cut from it.
 class SpriteImage {
  public:
-  explicit SpriteImage(SDL_Surface* surface) : surface_(surface) {}
+  explicit SpriteImage(SDL_Surface* surface);
   ~SpriteImage();
   SpriteImage(const SpriteImage&) = delete;
   SpriteImage& operator=(const SpriteImage&) = delete;
   SDL_Surface* surface() const { return surface_; }
   int width() const { return surface_ ? surface_->w : 0; }
   int height() const { return surface_ ? surface_->h : 0; }
+  // Every pixel fully opaque (drawn without blending when untinted).
+  bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
 
  private:
   SDL_Surface* surface_;
+  bool opaque_ = false;
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
@@ -52,6 +56,13 @@ class Sprite {
   const float* border() const { return border_; }
   bool hasBorder() const { return border_[0] > 0 || border_[1] > 0 || border_[2] > 0 || border_[3] > 0; }
 
+  // Draws the sprite onto the quad with these corners (output pixels, top-left origin; the image's
+  // lower-left, upper-left, upper-right and lower-right corners) from a copy resampled for exactly
+  // that scale, turn and mirroring, made once the same placement shape has been asked for twice in a
+  // row (a sprite that keeps its look on screen while it moves). False when there is no such copy
+  // yet: the caller draws the quad itself.
+  bool drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const;
+
   // Loads (and caches) a sprite by path. Accepts "Sprites/Family/name" or "Family/name".
   // nullptr, with an error logged once, when the image is missing or broken.
   static std::shared_ptr<const Sprite> load(std::string_view path);
@@ -72,6 +83,10 @@ class Sprite {
   Vec2 pivot_;
   float ppu_;
   float border_[4] = {0, 0, 0, 0};
+ public:
+  ~Sprite();
+  Sprite(const Sprite&) = delete;
+  Sprite& operator=(const Sprite&) = delete;
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;

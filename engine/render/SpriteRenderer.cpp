@@ -46,6 +46,24 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   }
   // Off-screen sprites cost nothing.
   if (maxx < 0 || maxy < 0 || minx > ctx.output_width || miny > ctx.output_height) return;
+  SDL_Color c = draw::toSdlColor(tint);
+  // Flips swap the corners the image's edges go to.
+  SDL_FPoint q[4] = {p[0], p[1], p[2], p[3]};
+  if (flip_x) {
+    std::swap(q[0], q[3]);
+    std::swap(q[1], q[2]);
+  }
+  if (flip_y) {
+    std::swap(q[0], q[1]);
+    std::swap(q[3], q[2]);
+  }
+  // A sprite that keeps its look is copied from a resampled texture; upright ones are scaled copies
+  // meanwhile; turned ones go through triangles.
+  if (sprite_ref->drawResampled(ctx.renderer, q, c)) return;
+  {
+    SDL_Rect src = sprite_ref->region();
+    if (draw::blitUpright(ctx.renderer, tex, &src, q, c, false, false, sprite_ref->image()->opaque())) return;
+  }
   const SpriteImage& img = *sprite_ref->image();
   SDL_Rect reg = sprite_ref->region();
   float u0 = static_cast<float>(reg.x) / img.width(), u1 = static_cast<float>(reg.x + reg.w) / img.width();
@@ -54,7 +72,6 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   if (flip_y) std::swap(v0, v1);
   // Texture v grows downwards: the lower corners take v1.
   SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
-  SDL_Color c = draw::toSdlColor(tint);
   auto& mesh = ctx.scratch;
   mesh.clear();
   int idx[4];

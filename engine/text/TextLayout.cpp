@@ -361,9 +361,35 @@ Layout layout(std::string_view utf8, const Style& style, float box_width, float 
   return best;
 }
 
-SDL_Surface* render(const Layout& l, const Style& style) {
+SDL_Surface* render(const Layout& l, const Style& style, SDL_Point* origin) {
   int w = static_cast<int>(std::ceil(l.box_width)), h = static_cast<int>(std::ceil(l.box_height));
   if (w <= 0 || h <= 0) return nullptr;
+  int cx = 0, cy = 0;
+  if (origin) {
+    // Only the lines' area (with a margin for overhanging glyphs), inside the box.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const Line& line : l.lines) {
+      x0 = std::min(x0, line.x);
+      x1 = std::max(x1, line.x + line.width);
+      y0 = std::min(y0, line.y);
+      y1 = std::max(y1, line.y + line.height);
+    }
+    float margin = static_cast<float>(l.size) * 0.25f + 2;
+    if (l.lines.empty()) x0 = y0 = x1 = y1 = 0;
+    int ix0 = std::clamp(static_cast<int>(std::floor(x0 - margin)), 0, w);
+    int iy0 = std::clamp(static_cast<int>(std::floor(y0 - margin)), 0, h);
+    int ix1 = std::clamp(static_cast<int>(std::ceil(x1 + margin)), 0, w);
+    int iy1 = std::clamp(static_cast<int>(std::ceil(y1 + margin)), 0, h);
+    if (ix1 <= ix0 || iy1 <= iy0) {
+      ix0 = iy0 = 0;
+      ix1 = iy1 = 1;
+    }
+    cx = ix0;
+    cy = iy0;
+    w = ix1 - ix0;
+    h = iy1 - iy0;
+    *origin = {cx, cy};
+  }
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!target) return nullptr;
   SDL_FillRect(target, nullptr, 0x00FFFFFF);
@@ -390,8 +416,8 @@ SDL_Surface* render(const Layout& l, const Style& style) {
         s = c;
         if (!s) continue;
       }
-      int ox = static_cast<int>(std::lround(line.x + r.x));
-      int oy = static_cast<int>(std::lround(baseline - static_cast<float>(TTF_FontAscent(f))));
+      int ox = static_cast<int>(std::lround(line.x + r.x)) - cx;
+      int oy = static_cast<int>(std::lround(baseline - static_cast<float>(TTF_FontAscent(f)))) - cy;
       SDL_LockSurface(s);
       auto* src = static_cast<const Uint32*>(s->pixels);
       int spitch = s->pitch / 4;

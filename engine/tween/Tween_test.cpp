@@ -343,17 +343,23 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweensSilently) {
   value(meter, [meter] { return meter->value; }, [meter](float v) { meter->value = v; }, 1, 1)
       .onComplete([&] { ++calls; });
   Sequence s = sequence();
+  s.append(scale(b_, 3, 0.5f).onComplete([&] { ++calls; }));
   s.append(scale(a_, 3, 0.5f).onComplete([&] { ++calls; }));
   s.appendCallback([&] { ++calls; });
+  struct Script : Component {};
+  auto* script = b_->addComponent<Script>();
+  delayedCall(script, 0.5f, [&] { ++calls; });
   run(0.2);
   int before = calls;
   EXPECT_GT(before, 0);
   GameObject::destroy(a_);
   GameObject::destroy(meter);
+  GameObject::destroy(script);
   step();  // destroyed at the end of this frame
   int after_destroy = calls;
   run(1.5);
-  EXPECT_EQ(calls, after_destroy + 1) << "only the sequence's own callback still runs";
+  EXPECT_EQ(calls, after_destroy) << "a sequence ends with any of its tweens' targets, a delayed call with its owner";
+  EXPECT_FALSE(s.isRunning());
   EXPECT_EQ(activeCount(), 0u);
   EXPECT_EQ(playingTweens().size(), 0u);
 }
@@ -451,6 +457,17 @@ TEST_F(TweenTest, ColourAndAlphaThroughGetterAndSetter) {
   Tween zoom = value(nullptr, [&] { return size; }, [&](float v) { size = v; }, 3.0f, 0.5f);
   run(0.6);
   EXPECT_EQ(size, 3.0f);
+  Vec2 panel{0, 0};
+  Vec3 camera{0, 0, -10};
+  value(nullptr, [&] { return panel; }, [&](Vec2 v) { panel = v; }, Vec2{0, 1000}, 0.5f).ease(Ease::Linear);
+  value(nullptr, [&] { return camera; }, [&](Vec3 v) { camera = v; }, Vec3{4, 2, -10}, 0.5f).ease(Ease::Linear);
+  run(0.25);
+  EXPECT_NEAR(panel.y, 500, 20);
+  EXPECT_NEAR(camera.x, 2, 0.1);
+  EXPECT_EQ(camera.z, -10);
+  run(0.3);
+  EXPECT_EQ(panel, Vec2(0, 1000));
+  EXPECT_EQ(camera, Vec3(4, 2, -10));
   Vec2 anchored{0, 1000};
   anchorPosY(nullptr, [&] { return anchored; }, [&](Vec2 v) { anchored = v; }, 0, 0.5f);
   run(0.6);

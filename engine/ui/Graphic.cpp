@@ -20,7 +20,8 @@ FB_COMPONENT(Image, "Image") {
       .field("fillOrigin", &Image::fill_origin)
       .field("fillClockwise", &Image::fill_clockwise)
       .field("preserveAspect", &Image::preserve_aspect)
-      .method("SetNativeSize", &Image::setNativeSize);
+      .method("SetNativeSize", &Image::setNativeSize)
+      .method("SetFillAmount", &Image::setFillAmount);
 }
 
 FB_COMPONENT(Text, "Text") {
@@ -35,7 +36,8 @@ FB_COMPONENT(Text, "Text") {
       .field("resizeTextMaxSize", &Text::max_size)
       .field("lineSpacing", &Text::line_spacing)
       .field("horizontalOverflow", &Text::horizontal_overflow)
-      .field("verticalOverflow", &Text::vertical_overflow);
+      .field("verticalOverflow", &Text::vertical_overflow)
+      .method("SetText", &Text::setText);
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject()->getComponent<RectTransform>(); }
@@ -91,6 +93,29 @@ void Image::drawGraphic(UiDrawContext& ctx) {
     }
   }
   auto map = mapper(ctx);
+  bool simple = image_type == ImageType::Simple || (image_type == ImageType::Filled && fill_amount >= 1) ||
+                (image_type == ImageType::Sliced && !(sprite_ref && sprite_ref->hasBorder()));
+  if (simple) {
+    // Upright rectangles are copied or filled directly (fast in the software renderer).
+    SDL_FPoint p[4] = {map({q.local.x, q.local.y}), map({q.local.x, q.local.y + q.local.height}),
+                       map({q.local.x + q.local.width, q.local.y + q.local.height}),
+                       map({q.local.x + q.local.width, q.local.y})};
+    SDL_FRect dst;
+    bool mx = false, my = false;
+    if (draw::uprightRect(p, dst, mx, my)) {
+      SDL_Color col = draw::toSdlColor(q.color);
+      if (!sprite_ref) {
+        SDL_SetRenderDrawColor(ctx.renderer, col.r, col.g, col.b, col.a);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);  // opaque: a plain fill
+        SDL_RenderFillRectF(ctx.renderer, &dst);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+        return;
+      }
+      if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;
+      SDL_Rect src = sprite_ref->region();
+      if (draw::blitUpright(ctx.renderer, tex, &src, p, col, false, false, sprite_ref->image()->opaque())) return;
+    }
+  }
   ctx.mesh.clear();
   if (image_type == ImageType::Filled) {
     draw::addFilledQuad(ctx.mesh, q, fill_method, fill_amount, fill_origin, fill_clockwise, map);
@@ -190,12 +215,14 @@ void Text::drawGraphic(UiDrawContext& ctx) {
       h += extra;
     }
     if (w != box_w || h != box_h) layout_ = text::layout(content, st, w, h);
-    SDL_Surface* surf = text::render(layout_, st);
+    SDL_Point at{0, 0};
+    SDL_Surface* surf = text::render(layout_, st, &at);
     tex = texture_.set(ctx.renderer, surf);
-    float iw = surf ? static_cast<float>(surf->w) : w, ih = surf ? static_cast<float>(surf->h) : h;
+    float iw = surf ? static_cast<float>(surf->w) : 0, ih = surf ? static_cast<float>(surf->h) : 0;
     if (surf) SDL_FreeSurface(surf);
-    // Local placement: the box's top-left is the rectangle's top-left shifted by the overflow.
-    float left = r.x + ox / sx, top = r.y + r.height - oy / s;
+    // Local placement: the box's top-left is the rectangle's top-left shifted by the overflow; the
+    // texture holds only the part of the box with text in it.
+    float left = r.x + (ox + static_cast<float>(at.x)) / sx, top = r.y + r.height - (oy + static_cast<float>(at.y)) / s;
     texture_local_ = {left, top - ih / s, iw / sx, ih / s};
     rendered_size_ = static_cast<int>(std::lround(static_cast<float>(layout_.size) / s));
   }
@@ -203,8 +230,29 @@ void Text::drawGraphic(UiDrawContext& ctx) {
   draw::QuadSpec q;
   q.local = texture_local_;
   q.color = c;
+  auto map = mapper(ctx);
+  const Rect& l = texture_local_;
+  SDL_FPoint p[4] = {map({l.x, l.y}), map({l.x, l.y + l.height}), map({l.x + l.width, l.y + l.height}),
+                     map({l.x + l.width, l.y})};
+  SDL_FRect dst;
+  bool mx = false, my = false;
+  if (draw::uprightRect(p, dst, mx, my)) {
+    // Pixel-aligned, so the glyphs stay crisp.
+    float x0 = std::round(dst.x), y0 = std::round(dst.y);
+    float w = std::round(dst.w), h = std::round(dst.h);
+    SDL_FPoint qd[4] = {{x0, y0 + h}, {x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}};
+    if (mx) {
+      std::swap(qd[0], qd[3]);
+      std::swap(qd[1], qd[2]);
+    }
+    if (my) {
+      std::swap(qd[0], qd[1]);
+      std::swap(qd[3], qd[2]);
+    }
+    if (draw::blitUpright(ctx.renderer, tex, nullptr, qd, draw::toSdlColor(c))) return;
+  }
   ctx.mesh.clear();
-  draw::addQuad(ctx.mesh, q, mapper(ctx));
+  draw::addQuad(ctx.mesh, q, map);
   ctx.mesh.draw(ctx.renderer, tex);
 }
 
