@@ -291,28 +291,19 @@ template <>
 struct FieldCodec<Handle<GameObject>> {
   static bool read(const nlohmann::json& j, Handle<GameObject>& out, LoadContext& ctx);
 };
+// Reads {"ref": "Root/Child"} (or null) and, once every object of the load exists, hands the
+// resolved object to `assign`, which returns false when the object lacks what the field needs.
+bool readReference(const nlohmann::json& j, LoadContext& ctx, std::function<bool(GameObject*)> assign);
+
 template <class C>
 struct FieldCodec<Handle<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static bool read(const nlohmann::json& j, Handle<C>& out, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = nullptr;
-      return true;
-    }
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) return false;
-    std::string path = j["ref"].get<std::string>();
-    std::string where = ctx.currentObject();
     Handle<C>* target = &out;
-    GameObject* scope = ctx.scope();
-    ctx.defer([target, path, where, scope, &ctx] {
-      GameObject* go = ctx.resolve(path, scope);
+    return readReference(j, ctx, [target](GameObject* go) {
       C* c = go ? go->getComponent<C>() : nullptr;
-      if (!c) {
-        ctx.setCurrentObject(where);
-        ctx.problem("reference \"" + path + "\" does not resolve" + (go ? " to the expected component" : ""));
-      }
       *target = c;
+      return c != nullptr;
     });
-    return true;
   }
 };
 

@@ -98,25 +98,31 @@ bool FieldCodec<Color>::read(const nlohmann::json& j, Color& out, LoadContext&) 
   return true;
 }
 
-bool FieldCodec<Handle<GameObject>>::read(const nlohmann::json& j, Handle<GameObject>& out, LoadContext& ctx) {
+bool readReference(const nlohmann::json& j, LoadContext& ctx, std::function<bool(GameObject*)> assign) {
   if (j.is_null()) {
-    out = nullptr;
+    assign(nullptr);
     return true;
   }
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) return false;
   std::string path = j["ref"].get<std::string>();
   std::string where = ctx.currentObject();
-  Handle<GameObject>* target = &out;
   GameObject* scope = ctx.scope();
-  ctx.defer([target, path, where, scope, &ctx] {
+  ctx.defer([assign = std::move(assign), path, where, scope, &ctx] {
     GameObject* go = ctx.resolve(path, scope);
-    if (!go) {
+    if (!assign(go)) {
       ctx.setCurrentObject(where);
-      ctx.problem("reference \"" + path + "\" does not resolve");
+      ctx.problem("reference \"" + path + "\" does not resolve" + (go ? " to the expected component" : ""));
     }
-    *target = go;
   });
   return true;
+}
+
+bool FieldCodec<Handle<GameObject>>::read(const nlohmann::json& j, Handle<GameObject>& out, LoadContext& ctx) {
+  Handle<GameObject>* target = &out;
+  return readReference(j, ctx, [target](GameObject* go) {
+    *target = go;
+    return go != nullptr;
+  });
 }
 
 // ---------------------------------------------------------------- scenes
