@@ -4,7 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/core/Event.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/AgentObject.h"
 
 namespace Zell {
@@ -16,6 +21,23 @@ class ServiceFade : public AgentObject<ServiceFade> {
   // canvas) to `target_alpha` over `duration` real seconds, then calls `callback`. Without a panel
   // the callback runs at once.
   static void FadeScreen(float target_alpha, float duration, std::function<void()> callback);
+  // Moves a canvas group's alpha to `target` at a steady rate in real time; with `toggle` the group's
+  // object is shown before fading in and hidden after fading out.
+  static eng::Routine GroupFade(eng::Handle<eng::ui::CanvasGroup> group, float target, float duration,
+                                std::function<void()> callback, bool toggle);
+
+  eng::Handle<eng::ui::CanvasGroup> fade_group;
+  std::vector<eng::Handle<eng::GameObject>> children;
+  eng::Color default_Color;
+  eng::Handle<eng::ui::Graphic> background;
+
+ protected:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::EventToken progress_token_ = 0;
 };
 
 class ServiceMessage : public AgentObject<ServiceMessage> {
@@ -24,13 +46,62 @@ class ServiceMessage : public AgentObject<ServiceMessage> {
   static ServiceMessage* Show(const std::string& message, float duration = 0);
   static void Hide(float delay = 0);
   static void SetMessageText(const std::string& text);
-  // The text that follows the byte counts while a table downloads (set by the localization).
+  // The text that follows the byte counts while a table downloads (the localization sets it).
   static inline std::function<std::string()> DownloadText = [] { return std::string(" Please wait, the update is downloading."); };
 
   void SetPosition(int anchor);
   void SetAlligment(int anchor);
   void SetMessage(const std::string& text);
+
+  eng::Handle<eng::ui::Text> message;
   bool bare = false;  // the template was missing: a stand-in on which every operation does nothing
+
+ protected:
+  void awake() override;
+
+ private:
+  eng::SequenceHandle pending_hide_;
+};
+
+// Progress displays on the fade panel's children.
+class LoadingIndicator : public eng::Component {
+ public:
+  eng::Handle<eng::ui::Image> indicator;
+
+ protected:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::EventToken token_ = 0;
+};
+
+class LoadingPercent : public eng::Component {
+ public:
+  eng::Handle<eng::ui::Text> percent_field;
+  static std::string Format(float progress);
+
+ protected:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::EventToken token_ = 0;
+};
+
+class LoadingProgressRect : public eng::Component {
+ public:
+  eng::Handle<eng::ui::RectTransform> transform;
+
+ protected:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::EventToken token_ = 0;
 };
 
 }  // namespace Zell

@@ -3,8 +3,9 @@
 // and its descendants, and events that call component methods by name at given times.
 //
 // Curves write through property appliers looked up by property name. The transform ones ("position",
-// "rotation", "scale" and their ".x"/".y"/".z" forms) and "active" are built in; the presentation
-// layer registers the ones of its components ("sprite", "color", "sortingOrder", ...):
+// "rotation", "scale" and their ".x"/".y"/".z" forms) and "active" are built in, and those of the
+// presentation components ("sprite", "color", "sortingOrder", "sortingLayer") are registered in
+// PresentationProperties.cpp. More can be added the same way:
 //
 //   eng::anim::registerProperty("sortingOrder", [](eng::GameObject& go, const eng::anim::AnimValue& v) {
 //     if (auto* r = go.getComponent<SpriteRenderer>()) r->setSortingOrder(static_cast<int>(v.number()));

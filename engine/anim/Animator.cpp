@@ -47,10 +47,7 @@ void Animator::ensureLoaded() {
   if (load_tried_ && loaded_path_ == controller) return;
   load_tried_ = true;
   loaded_path_ = controller;
-  if (controller.empty()) {
-    if (!ctrl_) log::warning(label() + ": no controller set");
-    return;
-  }
+  if (controller.empty()) return;  // set later from code, or an idle animator
   auto c = anim::loadController(controller);
   if (!c) return;  // logged by the loader; the animator stays idle
   setController(c);
@@ -216,7 +213,7 @@ void Animator::advance(float game_dt, float real_dt) {
   runner_.sample(time_);
   Handle<Animator> self(this);
   std::uint64_t entry = entries_;
-  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && entries_ == entry; }, "Animator");
+  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && entries_ == entry && isActiveAndEnabled(); }, "Animator");
   if (!self.get() || entries_ != entry || !ctrl_) return;
   // One transition per update; the state entered is written at once.
   tryTransition(t0, time_);
@@ -279,7 +276,7 @@ void ClipPlayer::advance(float game_dt, float real_dt) {
   Handle<ClipPlayer> self(this);
   std::uint64_t play = plays_;
   auto clip = current_;
-  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && plays_ == play; }, "ClipPlayer");
+  runner_.fireEvents(t0, time_, *gameObject(), [&] { return self.get() && plays_ == play && isActiveAndEnabled(); }, "ClipPlayer");
   if (!self.get() || plays_ != play) return;
   if (!clip->loop && time_ >= clip->length) playing_ = false;
 }

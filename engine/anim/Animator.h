@@ -59,7 +59,7 @@ class Animator : public Component {
   float clipLength(std::string_view state_or_clip) const;
 
   // Jumps to a state at a normalised time (0 = its start).
-  void play(const std::string& state_name, float normalized_time = 0);
+  void play(const std::string& state_name, float normalized_time);
   void play(const std::string& state_name) { play(state_name, 0); }
 
   // The curves look their objects up again (after children were added or renamed).

@@ -254,32 +254,37 @@ AudioClipRef AudioClips::load(std::string_view path) {
   return clip;
 }
 
-std::vector<AudioClipRef> AudioClips::loadFolder(std::string_view folder) {
+std::vector<AudioClipRef> AudioClips::loadFolder(std::string_view folder, bool recursive) {
   std::string base(folder);
   while (!base.empty() && base.back() == '/') base.pop_back();
-  // Every file of the folder in every root; an earlier root hides the same name in a later one.
-  std::map<std::string, fs::path> files;  // stem -> file (clips) ; non-clips reported by file name
-  std::map<std::string, fs::path> others;
+  // Every file under the folder in every root; an earlier root hides the same path in a later one.
+  std::map<std::string, fs::path> clips;   // resource path (no extension) -> file
+  std::map<std::string, fs::path> others;  // relative file name -> file
   for (const auto& root : Resources::roots()) {
     std::error_code ec;
     fs::path dir = root / base;
     if (!fs::is_directory(dir, ec)) continue;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      if (!entry.is_regular_file(ec)) continue;
-      const fs::path& p = entry.path();
-      if (isClipExtension(p)) {
-        files.emplace(p.stem().string(), p);
+    auto visit = [&](const fs::directory_entry& entry) {
+      std::error_code ec2;
+      if (!entry.is_regular_file(ec2)) return;
+      fs::path rel = entry.path().lexically_relative(dir);
+      if (isClipExtension(rel)) {
+        std::string key = (rel.parent_path() / rel.stem()).generic_string();
+        clips.emplace(base.empty() ? key : base + "/" + key, entry.path());
       } else {
-        others.emplace(p.filename().string(), p);
+        others.emplace(rel.generic_string(), entry.path());
       }
+    };
+    if (recursive) {
+      for (const auto& entry : fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec)) visit(entry);
+    } else {
+      for (const auto& entry : fs::directory_iterator(dir, ec)) visit(entry);
     }
   }
   for (auto& [name, p] : others) log::info("AudioClips: " + base + "/" + name + " is not a clip; skipped");
   std::vector<AudioClipRef> out;
-  for (auto& [stem, p] : files) {
-    std::string path = base.empty() ? stem : base + "/" + stem;
+  for (auto& [path, p] : clips)
     if (auto clip = load(path)) out.push_back(std::move(clip));
-  }
   return out;
 }
 

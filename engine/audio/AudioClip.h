@@ -58,9 +58,9 @@ class AudioClips {
  public:
   // nullptr (logged) when there is no clip under the path or it cannot be decoded.
   static AudioClipRef load(std::string_view path);
-  // Every clip directly in a resource folder, sorted by name; files that are not clips are skipped
-  // (logged) and so are clips that fail to decode.
-  static std::vector<AudioClipRef> loadFolder(std::string_view folder);
+  // Every clip under a resource folder (and its sub-folders unless `recursive` is false), sorted by
+  // path; files that are not clips are skipped (logged) and so are clips that fail to decode.
+  static std::vector<AudioClipRef> loadFolder(std::string_view folder, bool recursive = true);
   static void clearCache();
   static std::size_t cachedCount();
 };

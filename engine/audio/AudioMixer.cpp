@@ -126,6 +126,9 @@ void AudioMixer::render(std::span<float> out, std::int64_t frames) {
     if (listener_paused && !v->ignoreListenerPause) continue;
     runVoice(*v, dst, frames, std::clamp(v->volume, 0.0f, 1.0f) * master);
   }
+  // Loud moments clip at full scale rather than wrapping in the output's integer formats.
+  if (dst)
+    for (std::int64_t i = 0; i < frames * kChannels; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
 }
 
 void AudioMixer::advance(double seconds, const std::function<void(std::span<const float>)>& sink) {

@@ -176,6 +176,8 @@ class AudioResources : public ::testing::Test {
     eng::WavWriter::writeFile(sounds / "Whoosh.wav", 44100, 2, std::vector<float>(44100 * 2, 0.2f));
     fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg", sounds / "Tone.ogg");
     std::ofstream(sounds / "notes.txt") << "not a sound";
+    fs::create_directories(sounds / "Extra");
+    eng::WavWriter::writeFile(sounds / "Extra" / "Bell.wav", 22050, 1, std::vector<float>(22050, 0.1f));
     std::ofstream(sounds / "Broken.wav") << "garbage";
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {root_};
@@ -210,10 +212,12 @@ TEST_F(AudioResources, FolderLoadSkipsWhatIsNotAClip) {
   auto clips = eng::AudioClips::loadFolder("Sounds/NonLanguage/");
   std::vector<std::string> names;
   for (auto& c : clips) names.push_back(c->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"Button - Click", "Tone", "Whoosh"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Button - Click", "Bell", "Tone", "Whoosh"}));
   EXPECT_TRUE(log.contains("notes.txt is not a clip"));
   EXPECT_TRUE(log.contains("Broken"));  // a clip file that does not decode is reported, not loaded
   EXPECT_TRUE(eng::AudioClips::loadFolder("Sounds/Nowhere").empty());
+  EXPECT_EQ(eng::AudioClips::loadFolder("Sounds/NonLanguage", false).size(), 3u);  // without the sub-folder
+  EXPECT_EQ(eng::AudioClips::load("Sounds/NonLanguage/Extra/Bell"), clips[1]);     // cached under its path
 }
 
 // ---------------------------------------------------------------- mixer
@@ -358,6 +362,13 @@ TEST_F(AudioSession, IsPlayingFollowsTheEngineClock) {
   game_->runSeconds(0.5);
   EXPECT_TRUE(src->isPlaying());
   EXPECT_NEAR(src->time(), 0.5, 1.0 / 60);
+  // A copy takes the settings, not the playback.
+  src->volume = 0.4f;
+  auto* copy = eng::GameObject::instantiate(*go)->getComponent<eng::AudioSource>();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->clip, src->clip);
+  EXPECT_FLOAT_EQ(copy->volume, 0.4f);
+  EXPECT_FALSE(copy->isPlaying());
   src->Pause();
   game_->runSeconds(2.0);
   EXPECT_FALSE(src->isPlaying());
@@ -436,4 +447,28 @@ TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency / 4, 0), 0.25f, 1e-3f);   // while the clip plays
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency * 3 / 4, 1), 0.0f, 1e-3f);  // after it ended
   fs::remove_all(dir);
+}
+
+// Window mode opens the audio device at start and closes it at shut-down (SDL's dummy drivers
+// stand in for a display and a sound card).
+TEST(AudioDevice, WindowModeOpensAndClosesTheDevice) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (int session = 0; session < 2; ++session) {
+    eng::testing::HeadlessGame::Options o;
+    o.startup_routines = false;
+    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    o.tweak = [](eng::EngineConfig& c) { c.headless = false; };
+    eng::testing::HeadlessGame game(o);
+    if (!game.ok()) GTEST_SKIP() << "no window backend here";
+    ASSERT_TRUE(eng::AudioSystem::deviceOpen());
+    auto* src = eng::GameObject::create("Speaker")->addComponent<eng::AudioSource>();
+    src->clip = constantClip(0.5f, AudioMixer::kFrequency / 10);
+    src->Play();
+    game.step(3);
+    EXPECT_GT(eng::AudioSystem::framesMixed(), 0);
+  }
+  EXPECT_FALSE(eng::AudioSystem::deviceOpen());
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("SDL_AUDIODRIVER");
 }

@@ -138,7 +138,9 @@ void GameObject::updateActiveInHierarchy(bool parent_active) {
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
   World::activeChanged(*this, now);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->updateActiveInHierarchy(now);
+  // A component may have changed the activation while it woke (a panel that hides itself).
+  const bool current = active_in_hierarchy_;
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->updateActiveInHierarchy(current);
 }
 
 int GameObject::siblingIndex() const {

@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/Picking.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics3D.h"
 
 namespace eng::inject {
 
@@ -79,7 +80,20 @@ void tapAt(Vec2 screen, int hold_frames, std::string name) {
 }  // namespace
 
 void tapScreen(Vec2 screen, int hold_frames) { tapAt(screen, std::max(1, hold_frames), {}); }
+void tapScreenNamed(Vec2 screen, std::string name, int hold_frames) {
+  tapAt(screen, std::max(1, hold_frames), std::move(name));
+}
 void tapWorld(Vec3 world, int hold_frames) { tapScreen(picking::worldToScreen(world), hold_frames); }
+
+Vec2 tapPoint(const GameObject& g) {
+  Vec3 point = g.transform().position();
+  if (auto* c = g.getComponent<Collider2D>(); c && c->isActiveAndEnabled()) {
+    point = Vec3(c->bounds().center(), 0);
+  } else if (auto* box = g.getComponent<BoxCollider>(); box && box->isActiveAndEnabled()) {
+    point = g.transform().transformPoint(box->center);
+  }
+  return picking::worldToScreen(point);
+}
 
 bool tap(std::string_view object_name, int hold_frames) {
   GameObject* g = GameObject::findByName(object_name);
@@ -87,9 +101,15 @@ bool tap(std::string_view object_name, int hold_frames) {
     log::error("Inject: no active object named \"" + std::string(object_name) + "\" to tap");
     return false;
   }
-  Vec3 point = g->transform().position();
-  if (auto* c = g->getComponent<Collider2D>(); c && c->isActiveAndEnabled()) point = Vec3(c->bounds().center(), 0);
-  tapAt(picking::worldToScreen(point), std::max(1, hold_frames), std::string(object_name));
+  return tap(g, hold_frames);
+}
+
+bool tap(const GameObject* object, int hold_frames) {
+  if (!object || !object->alive() || !object->activeInHierarchy()) {
+    log::error("Inject: cannot tap an absent or inactive object");
+    return false;
+  }
+  tapAt(tapPoint(*object), std::max(1, hold_frames), object->name());
   return true;
 }
 
@@ -125,16 +145,24 @@ std::size_t pendingSteps() {
 }
 
 void clear() { S().steps.clear(); }
+void reset() {
+  S() = State{};
+  // Before the first frame nothing has been pumped: steps for frame 1 are handed over at once.
+  S().pumped_for = Time::frameCount() + 1;
+}
 
 void pump() {
   auto& st = S();
   std::uint64_t next = Time::frameCount() + 1;
   st.pumped_for = next;
-  while (!st.steps.empty() && st.steps.front().frame < next) st.steps.pop_front();
-  if (!st.steps.empty() && st.steps.front().frame == next) {
+  // Steps whose frame has gone by unfed (none in a normal run) come late rather than never.
+  while (!st.steps.empty() && st.steps.front().frame <= next) {
     auto feeds = std::move(st.steps.front().feeds);
-    st.steps.front().feeds.clear();
+    bool current = st.steps.front().frame == next;
+    if (!current) st.steps.pop_front();
+    else st.steps.front().feeds.clear();
     for (auto& f : feeds) f();
+    if (current) break;
   }
 }
 
@@ -143,8 +171,8 @@ void pump() {
 namespace eng {
 FB_ENGINE_MODULE(eng::EngineModule{"inject", 31,
                                    [](const EngineConfig&) {
-                                     inject::clear();
+                                     inject::reset();
                                      Engine::addSystem(Phase::EndOfFrame, "inject", [] { inject::pump(); }, 1000);
                                    },
-                                   [] { inject::clear(); }});
+                                   [] { inject::reset(); }});
 }  // namespace eng

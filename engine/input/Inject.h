@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
@@ -30,10 +31,16 @@ void releaseWorld(Vec3 world);
 
 // Press, hold for `hold_frames` frames (at least 1), release, at one point.
 void tapScreen(Vec2 screen, int hold_frames = 1);
+// The same, traced under the given name (a user-interface element, which picking does not see).
+void tapScreenNamed(Vec2 screen, std::string name, int hold_frames = 1);
 void tapWorld(Vec3 world, int hold_frames = 1);
-// Taps the active object with this name at the centre of its 2D collider (or its position when it
-// has none). False, logged and nothing injected when there is no such object.
+// Taps the active object with this name at the centre of its 2D collider (else of its 3D box
+// collider, else at its position), placed on screen through picking::worldToScreen. False, logged
+// and nothing injected when there is no such object.
 bool tap(std::string_view object_name, int hold_frames = 1);
+bool tap(const GameObject* object, int hold_frames = 1);
+// Where tap() would touch the object, in screen pixels.
+Vec2 tapPoint(const GameObject& object);
 
 // Press at the first point, move through the path with `frames_per_segment` moves per segment,
 // release at the last point.
@@ -49,7 +56,8 @@ void idle(int frames);
 // Steps not yet handed to the engine.
 bool busy();
 std::size_t pendingSteps();
-void clear();
+void clear();  // drops the steps not yet handed over
+void reset();  // forgets everything (engine start and stop)
 
 // Called by the engine at the end of every frame: hands over the step for the next frame.
 void pump();

@@ -121,7 +121,7 @@ TEST_F(InjectTest, TapsAreTracedAndUnknownNamesRefused) {
   });
   std::vector<std::string> errors;
   int sink = eng::log::addSink([&](eng::LogLevel level, std::string_view text) {
-    if (level == eng::LogLevel::Error) errors.emplace_back(text);
+    if (level == eng::LogLevel::Error && text.rfind("Inject:", 0) == 0) errors.emplace_back(text);
   });
 
   ASSERT_TRUE(inject::tap("Cake", 3));
@@ -187,4 +187,21 @@ TEST_F(InjectTest, ActionsQueuedDuringAFrameStartInTheNextOne) {
   game.step();
   EXPECT_EQ(log->lines.back().substr(0, 9), "frame --R");
   EXPECT_FALSE(inject::busy());
+}
+
+TEST(InjectSessions, AFreshSessionPlaysStepsFrameByFrameFromItsFirstFrame) {
+  {
+    eng::testing::HeadlessGame earlier(eng::testing::sceneOptions());
+    ASSERT_TRUE(earlier.ok());
+    earlier.step(30);
+  }
+  eng::testing::HeadlessGame game(eng::testing::sceneOptions());
+  ASSERT_TRUE(game.ok());
+  inject::tapScreen({100, 100});
+  std::vector<std::string> frames;
+  for (int i = 0; i < 3; ++i) {
+    game.step();
+    frames.push_back(std::string(eng::Input::pointerPressed() ? "P" : "-") + (eng::Input::pointerReleased() ? "R" : "-"));
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"P-", "-R", "--"}));
 }

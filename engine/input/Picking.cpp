@@ -4,6 +4,10 @@
 #include <tuple>
 
 #include "engine/core/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/ui/EventSystem.h"
 
 namespace eng::picking {
 
@@ -26,22 +30,34 @@ float unitsPerPixel() { return 2.0f * kDefaultOrthoSize / static_cast<float>(std
 }  // namespace
 
 void setSortKeyProvider(std::function<SortKey(const GameObject&)> provider) { hooks().sort_key = std::move(provider); }
-SortKey sortKeyOf(const GameObject& object) { return hooks().sort_key ? hooks().sort_key(object) : SortKey{}; }
+
+SortKey sortKeyOf(const GameObject& object) {
+  if (hooks().sort_key) return hooks().sort_key(object);
+  // The renderer on the collider's object, else the nearest one above it.
+  for (const GameObject* g = &object; g; g = g->parent())
+    if (auto* r = g->getComponent<Renderer>()) return {r->sortingLayerRank(), r->sortingOrder()};
+  return {SortingLayers::defaultRank(), 0};
+}
 
 void setUiBlocker(std::function<bool(Vec2)> blocker) { hooks().ui_blocker = std::move(blocker); }
-bool uiBlocks(Vec2 screen) { return hooks().ui_blocker && hooks().ui_blocker(screen); }
+bool uiBlocks(Vec2 screen) { return hooks().ui_blocker ? hooks().ui_blocker(screen) : ui::pointerOverUI(screen); }
 
 void setScreenToWorld(std::function<Vec3(Vec2)> convert) { hooks().screen_to_world = std::move(convert); }
 void setWorldToScreen(std::function<Vec2(Vec3)> convert) { hooks().world_to_screen = std::move(convert); }
 
 Vec3 screenToWorld(Vec2 screen) {
   if (hooks().screen_to_world) return hooks().screen_to_world(screen);
+  if (Camera* cam = Camera::main()) {
+    Vec3 w = cam->screenToWorldPoint({screen.x, screen.y, -cam->transform().position().z});
+    return {w.x, w.y, 0};
+  }
   float k = unitsPerPixel();
   return {(screen.x - Screen::width() * 0.5f) * k, (screen.y - Screen::height() * 0.5f) * k, 0};
 }
 
 Vec2 worldToScreen(Vec3 world) {
   if (hooks().world_to_screen) return hooks().world_to_screen(world);
+  if (Camera* cam = Camera::main()) return cam->worldToScreenPoint(world).xy();
   float k = unitsPerPixel();
   return {world.x / k + Screen::width() * 0.5f, world.y / k + Screen::height() * 0.5f};
 }

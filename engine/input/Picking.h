@@ -1,7 +1,11 @@
 #pragma once
-// What lies under the pointer: the topmost 2D collider at a screen point, plus the hooks through
-// which the presentation layer tells the input layer about drawing order, user-interface panels
-// and the camera. Every hook has a default, so gestures work before any renderer or camera exists.
+// What lies under the pointer: the topmost 2D collider at a screen point, plus hooks that replace
+// how drawing order, user-interface panels and the camera are found. Without a hook:
+//   sort key       the Renderer on the collider's object (or the nearest above it): its sorting
+//                  layer rank and order; ("Default" rank, 0) when there is none
+//   UI blocking    ui::pointerOverUI
+//   screen/world   Camera::main(); without one, an orthographic size of 5.4 centred on the origin
+//                  over the current Screen size
 
 #include <cstdint>
 #include <functional>
@@ -19,17 +23,16 @@ struct SortKey {
   constexpr auto operator<=>(const SortKey&) const = default;
 };
 
-// The renderer side answers for the collider's object. nullptr restores the default (0, 0).
+// Answers for the collider's object. nullptr restores the default.
 void setSortKeyProvider(std::function<SortKey(const GameObject&)> provider);
 SortKey sortKeyOf(const GameObject& object);
 
 // True when a user-interface element under the screen point takes the touch (world gestures then
-// ignore the whole touch). nullptr: nothing blocks.
+// ignore the whole touch). nullptr restores the default.
 void setUiBlocker(std::function<bool(Vec2 screen)> blocker);
 bool uiBlocks(Vec2 screen);
 
-// Screen (pixels, lower-left origin) to world and back, for the camera that shows the world.
-// Default: an orthographic camera of size 5.4 centred on the origin, filling the current Screen.
+// Screen (pixels, lower-left origin) to world (z 0) and back, for the camera that shows the world.
 void setScreenToWorld(std::function<Vec3(Vec2 screen)> convert);
 void setWorldToScreen(std::function<Vec2(Vec3 world)> convert);
 Vec3 screenToWorld(Vec2 screen);

@@ -1,6 +1,7 @@
 #pragma once
-// Test support for the input and physics tests: a headless session whose asset root is a fresh
-// folder holding only an "InitScene" made from the given JSON objects.
+// Test support for the input and physics tests: a headless session of the engine alone (without
+// the framework's start-up) whose asset root is a fresh folder holding only an "InitScene" made
+// from the given JSON objects.
 
 #include <fstream>
 #include <memory>
@@ -19,7 +20,7 @@ inline HeadlessGame::Options sceneOptions(const nlohmann::json& objects = nlohma
   std::ofstream(root / "scenes" / "InitScene.json") << nlohmann::json{{"objects", objects}}.dump();
   HeadlessGame::Options o;
   o.asset_roots = {root};
-  o.startup_routines = false;  // the engine alone: no scene loader leading elsewhere
+  o.startup_routines = false;
   return o;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -38,7 +39,11 @@ struct Pose {
 
 Pose poseOf(const Transform& tr) {
   const Affine& m = tr.localToWorld();
-  return {{m.t.x, m.t.y}, std::atan2(m.m[1][0], m.m[0][0])};
+  Pose p{{m.t.x, m.t.y}, std::atan2(m.m[1][0], m.m[0][0])};
+  // A broken placement (NaN or infinite) must not reach the simulation.
+  if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y)) p.position = {};
+  if (!std::isfinite(p.angle)) p.angle = 0;
+  return p;
 }
 
 // Maps world points into the frame of a body at `pose`.
@@ -231,9 +236,15 @@ class PhysicsWorld2D : public b2ContactFilter {
 
   Rigidbody2D* rigidbodyFor(const Collider2D& c) const {
     for (GameObject* g = c.gameObject(); g; g = g->parent())
-      for (Rigidbody2D* r : g->getComponents<Rigidbody2D>())
-        if (r->rt_.registered) return r;
+      for (auto& comp : g->components())
+        if (auto* r = dynamic_cast<Rigidbody2D*>(comp.get()); r && r->rt_.registered) return r;
     return nullptr;
+  }
+
+  // Brings one collider (and its body) up to date, for questions about that collider alone.
+  void syncOne(Collider2D& c) {
+    if (Rigidbody2D* r = rigidbodyFor(c)) syncBody(*r);
+    syncCollider(c);
   }
 
   void sync() {
@@ -330,6 +341,13 @@ class PhysicsWorld2D : public b2ContactFilter {
       }
     }
     if (!rt.body) return;
+    std::uint64_t key = c.shapeKey() * 1099511628211ull + (c.isTrigger ? 1 : 2);
+    std::uint64_t version = c.transform().version();
+    if (!rt.signature.empty() && version == rt.seen_version && key == rt.seen_key && rb == rt.seen_rigidbody)
+      return;
+    rt.seen_version = version;
+    rt.seen_key = key;
+    rt.seen_rigidbody = rb;
     Pose pose;
     if (rb) {
       b2Vec2 bp = rt.body->GetPosition();
@@ -345,6 +363,14 @@ class PhysicsWorld2D : public b2ContactFilter {
     }
     Affine2 m = worldToBody(pose, affineOf(c.transform()));
     ShapeOutline outline = c.outline();
+    bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+                  std::isfinite(m.t.x) && std::isfinite(m.t.y) && std::isfinite(outline.radius) &&
+                  std::isfinite(outline.center.x) && std::isfinite(outline.center.y);
+    for (Vec2 v : outline.polygon) finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+    if (!finite) {
+      outline = ShapeOutline{};  // no shape rather than a broken one
+      m = Affine2{};
+    }
     std::vector<float> sig{m.a, m.b, m.c, m.d, m.t.x, m.t.y, c.isTrigger ? 1.0f : 0.0f,
                            outline.circle ? 1.0f : 0.0f, outline.center.x, outline.center.y, outline.radius};
     for (Vec2 v : outline.polygon) {
@@ -355,7 +381,15 @@ class PhysicsWorld2D : public b2ContactFilter {
     rt.signature = std::move(sig);
     for (b2Fixture* f : rt.fixtures) rt.body->DestroyFixture(f);
     rt.fixtures.clear();
-    for (const LocalShape& s : buildShapes(outline, m)) {
+    std::vector<LocalShape> shapes = buildShapes(outline, m);
+    // A zero scale (a hidden pop-up opening with a scale tween) is a normal state; a shape that is
+    // unusable in itself is a scene error.
+    if (shapes.empty() && !rt.warned_empty && buildShapes(outline, Affine2{}).empty()) {
+      rt.warned_empty = true;
+      log::warning("Physics2D: the " + std::string(c.typeName()) + " on " + c.gameObject()->path() +
+                   " has no usable shape (too small or degenerate); it is not simulated");
+    }
+    for (const LocalShape& s : shapes) {
       b2FixtureDef def;
       b2CircleShape circle;
       b2PolygonShape poly;
@@ -589,6 +623,30 @@ class PhysicsWorld2D : public b2ContactFilter {
     return out;
   }
 
+  std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float max_distance, std::uint32_t mask) {
+    sync();
+    float len = direction.length();
+    if (len < 1e-9f || !(max_distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return std::nullopt;
+    Vec2 d = direction / len;
+    float reach = std::min(max_distance, 1e6f);
+    struct Cast : b2RayCastCallback {
+      std::uint32_t mask;
+      std::optional<RaycastHit2D> best;
+      float reach;
+      float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        Collider2D* c = colliderOf(f);
+        if (!c || !(mask & layerBit(c->gameObject()->layer()))) return -1;  // ignore, go on
+        best = RaycastHit2D{c, {point.x, point.y}, {normal.x, normal.y}, fraction * reach};
+        return fraction;  // look for nearer ones only
+      }
+    } cast;
+    cast.mask = mask;
+    cast.reach = reach;
+    b2Vec2 p1(origin.x, origin.y), p2(origin.x + d.x * reach, origin.y + d.y * reach);
+    world_.RayCast(&cast, p1, p2);
+    return cast.best;
+  }
+
   std::size_t colliderCount() const { return colliders_.size(); }
 
  private:
@@ -614,7 +672,7 @@ void Collider2D::onDisable() {
 
 bool Collider2D::overlapPoint(Vec2 world) const {
   if (!rt_.registered) return false;
-  PhysicsWorld2D::get().sync();
+  PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
   for (b2Fixture* f : rt_.fixtures)
     if (f->TestPoint(b2Vec2(world.x, world.y))) return true;
   return false;
@@ -625,7 +683,7 @@ Bounds2D Collider2D::bounds() const {
     Vec2 p = transform().position().xy();
     return {p, p};
   }
-  PhysicsWorld2D::get().sync();
+  PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
   if (rt_.fixtures.empty()) {
     Vec2 p = transform().position().xy();
     return {p, p};
@@ -651,6 +709,24 @@ Bounds2D Collider2D::bounds() const {
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   if (!rt_.registered) return nullptr;
   return PhysicsWorld2D::get().rigidbodyFor(*this);
+}
+
+namespace {
+std::uint64_t mix(std::uint64_t h, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (h ^ bits) * 1099511628211ull;
+}
+std::uint64_t mix(std::uint64_t h, Vec2 v) { return mix(mix(h, v.x), v.y); }
+constexpr std::uint64_t kKeySeed = 14695981039346656037ull;
+}  // namespace
+
+std::uint64_t BoxCollider2D::shapeKey() const { return mix(mix(kKeySeed, offset), size); }
+std::uint64_t CircleCollider2D::shapeKey() const { return mix(mix(kKeySeed, offset), radius); }
+std::uint64_t PolygonCollider2D::shapeKey() const {
+  std::uint64_t h = mix(mix(kKeySeed, offset), static_cast<float>(points.size()));
+  for (Vec2 p : points) h = mix(h, p);
+  return h;
 }
 
 ShapeOutline BoxCollider2D::outline() const {
@@ -681,7 +757,16 @@ Vec2 Rigidbody2D::velocity() const {
   return {v.x, v.y};
 }
 
+namespace {
+bool finiteOr(Vec2 v, const Component& c, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
+  log::warning(std::string("Physics2D: ignored a broken ") + what + " for the body of " + c.gameObject()->path());
+  return false;
+}
+}  // namespace
+
 void Rigidbody2D::setVelocity(Vec2 v) {
+  if (!finiteOr(v, *this, "velocity")) return;
   if (rt_.body) {
     rt_.body->SetLinearVelocity(b2Vec2(v.x, v.y));
     rt_.body->SetAwake(true);
@@ -711,6 +796,7 @@ Vec2 Rigidbody2D::position() const {
 }
 
 void Rigidbody2D::MovePosition(Vec2 target) {
+  if (!finiteOr(target, *this, "target position")) return;
   rt_.has_move = true;
   rt_.move_target = target;
 }
@@ -734,6 +820,11 @@ Collider2D* Physics2D::overlapPoint(Vec2 world, std::uint32_t layer_mask) {
 
 std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 world, std::uint32_t layer_mask) {
   return PhysicsWorld2D::get().collidersAt(world, layer_mask, true);
+}
+
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float max_distance,
+                                               std::uint32_t layer_mask) {
+  return PhysicsWorld2D::get().raycast(origin, direction, max_distance, layer_mask);
 }
 
 void Physics2D::ignoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld2D::get().setIgnored(a, b, ignore); }

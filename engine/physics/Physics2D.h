@@ -9,7 +9,15 @@
 // Triggers: a pair reports enter and exit when at least one of the two colliders is a trigger, at
 // least one has a rigid body, they are on different bodies and their layers collide. The calls go
 // to the enabled components implementing TriggerListener2D on each collider's object and on its
-// rigid body's object.
+// rigid body's object:
+//   class Car : public eng::Component, public eng::TriggerListener2D {
+//     void onTriggerEnter2D(eng::Collider2D& other) override { if (other.name() == "piastre(Clone)") ... }
+//   };
+//
+// Scene-file fields: "BoxCollider2D" {offset, size, isTrigger}, "CircleCollider2D" {offset, radius,
+// isTrigger}, "PolygonCollider2D" {offset, points, isTrigger}, "Rigidbody2D" {bodyType ("Dynamic",
+// "Kinematic", "Static"), gravityScale, mass, drag, angularDrag, freezeRotation, velocity}; every
+// component also takes "enabled", and the object's "layer" is the collider's layer.
 
 #include <cstdint>
 #include <memory>
@@ -57,9 +65,11 @@ struct ColliderRuntime {
   Rigidbody2D* rigidbody = nullptr;  // nullptr: the body is the collider's own static body
   std::vector<b2Fixture*> fixtures;
   std::vector<float> signature;          // what the fixtures were built from
-  std::vector<std::vector<Vec2>> world;  // world outlines (polygons) of the built shapes
-  std::vector<std::pair<Vec2, float>> world_circles;
   std::uint64_t serial = 0;  // creation order among colliders, for stable sorting
+  // What the last sync saw; equal values mean nothing needs rebuilding.
+  std::uint64_t seen_version = 0, seen_key = 0;
+  const void* seen_rigidbody = nullptr;
+  bool warned_empty = false;
 };
 struct BodyRuntime {
   BodyRuntime() = default;
@@ -104,6 +114,8 @@ class Collider2D : public Component {
 
   // The collider's shape in local space, offset included.
   virtual ShapeOutline outline() const = 0;
+  // Changes whenever a field that shapes the collider changes (cheap; no allocation).
+  virtual std::uint64_t shapeKey() const = 0;
 
  protected:
   void onEnable() override;
@@ -119,12 +131,14 @@ class BoxCollider2D final : public Collider2D {
  public:
   Vec2 size{1, 1};
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 class CircleCollider2D final : public Collider2D {
  public:
   float radius = 0.5f;
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 class PolygonCollider2D final : public Collider2D {
@@ -132,6 +146,7 @@ class PolygonCollider2D final : public Collider2D {
   // Local outline; concave outlines are split into triangles.
   std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   ShapeOutline outline() const override;
+  std::uint64_t shapeKey() const override;
 };
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
@@ -169,9 +184,11 @@ class Rigidbody2D final : public Component {
   detail::BodyRuntime rt_;
 };
 
-struct OverlapOptions {
-  std::uint32_t layerMask = kAllLayers;
-  bool includeTriggers = true;
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vec2 point{};
+  Vec2 normal{};
+  float distance = 0;
 };
 
 class Physics2D {
@@ -183,6 +200,10 @@ class Physics2D {
   static Collider2D* overlapPoint(Vec2 world, std::uint32_t layer_mask = kAllLayers);
   // Every collider at a point, by ascending z (then creation order).
   static std::vector<Collider2D*> overlapPointAll(Vec2 world, std::uint32_t layer_mask = kAllLayers);
+
+  // The nearest collider along a ray within `max_distance` (colliders containing the origin are not hit).
+  static std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float max_distance = 1e6f,
+                                             std::uint32_t layer_mask = kAllLayers);
 
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool getIgnoreLayerCollision(int a, int b);

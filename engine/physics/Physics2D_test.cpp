@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TestScene.h"
 #include "engine/physics/Physics2D.h"
@@ -200,6 +201,31 @@ TEST_F(Physics2DTest, PointQueriesMasksAndBounds) {
   EXPECT_NEAR(b.min.y, 0.0f, 1e-4f);
   EXPECT_NEAR(b.max.y, 2.0f, 1e-4f);
 
+  // Rays: the nearest collider along the way, within the length and the mask.
+  struct RayCase {
+    const char* what;
+    Vec2 origin, direction;
+    float max_distance;
+    std::uint32_t mask;
+    std::string expected;
+    float distance;
+  };
+  const RayCase rays[] = {
+      {"from the left onto the big box, below the polygon", {-10, -1}, {1, 0}, 100, eng::kAllLayers, "Back", 8},
+      {"from the right: the turned box first", {10, 1}, {-3, 0}, 100, eng::kAllLayers, "Rotated", 4.5f},
+      {"too short", {-10, -1}, {1, 0}, 7.5f, eng::kAllLayers, "", 0},
+      {"the concave polygon in the way", {-10, 0.5f}, {1, 0}, 100, eng::kAllLayers, "Ell", 4},
+      {"from above through the circle's layer only", {0.5f, 10}, {0, -1}, 100, eng::layerBit(5), "Front", 0},
+      {"starting inside the big box, looking away from everything", {1, 1.5f}, {0, 1}, 100, eng::kAllLayers, "", 0},
+  };
+  for (auto& r : rays) {
+    auto hit = Physics2D::raycast(r.origin, r.direction, r.max_distance, r.mask);
+    EXPECT_EQ(hit ? hit->collider->gameObject()->name() : "", r.expected) << r.what;
+    if (hit && r.distance > 0) {
+      EXPECT_NEAR(hit->distance, r.distance, 1e-3f) << r.what;
+    }
+  }
+
   // A disabled collider or an inactive object is not found.
   front->setActive(false);
   EXPECT_EQ(Physics2D::overlapPoint({0.5f, 0.5f})->gameObject(), back);
@@ -245,6 +271,25 @@ TEST_F(Physics2DTest, TransformsAndBodiesFollowEachOther) {
   EXPECT_NEAR(balloon->transform().position().x, 1.0f, 0.02f);
   EXPECT_NEAR(balloon->transform().position().y, -2.0f, 0.02f);
 
+  // A collider on a child of a body moves with the body, and counts as that body for triggers.
+  GameObject* cart = makeBody("Cart", {0, 4, 0}, RigidbodyType2D::Kinematic, 0);
+  GameObject* bumper = GameObject::create("Bumper");
+  bumper->setParent(cart, false);
+  bumper->transform().setLocalPosition({1, 0, 0});
+  auto* bumper_box = bumper->addComponent<BoxCollider2D>();
+  bumper_box->size = {0.5f, 0.5f};
+  bumper_box->isTrigger = true;
+  auto* cart_counter = cart->addComponent<TriggerCounter>();
+  GameObject* coin = GameObject::create("Coin");
+  coin->transform().setPosition({3, 4, 0});
+  coin->addComponent<CircleCollider2D>()->radius = 0.2f;
+  EXPECT_EQ(bumper_box->attachedRigidbody(), cart->getComponent<Rigidbody2D>());
+  cart->getComponent<Rigidbody2D>()->setVelocity({2, 0});
+  game.runUntil([&] { return cart_counter->enters > 0; }, 2.0);
+  EXPECT_EQ(cart_counter->last_other, "Coin");
+  EXPECT_NEAR(bumper->transform().position().x, 3 - 0.45f, 0.1f);
+  EXPECT_EQ(Physics2D::overlapPoint(bumper->transform().position().xy() + Vec2{0.2f, 0}), bumper_box);
+
   // Rotation is written back too: a spinning body turns its object.
   GameObject* wheel = makeBody("Wheel", {6, 0, 0}, RigidbodyType2D::Kinematic, 0);
   wheel->getComponent<Rigidbody2D>()->setAngularVelocity(90);
@@ -273,4 +318,58 @@ TEST(Physics2DSceneFile, SceneFilesCreateCollidersAndBodies) {
   GameObject* ball = GameObject::findByName("Ball");
   game.runSeconds(0.5);
   EXPECT_GT(ball->transform().position().y, 0.2f);
+
+  // Copies get colliders and bodies of their own.
+  GameObject* copy = GameObject::instantiate(*spot->gameObject());
+  copy->transform().setPosition({-5, -3, 0});
+  GameObject* ball_copy = GameObject::instantiate(*ball);
+  ball_copy->transform().setPosition({6, -3, 0});
+  EXPECT_EQ(Physics2D::overlapPoint({-4.1f, -2.1f}), copy->getComponent<Collider2D>());
+  EXPECT_TRUE(copy->getComponent<Collider2D>()->isTrigger);
+  GameObject::destroy(spot->gameObject());
+  game.step();
+  EXPECT_EQ(Physics2D::overlapPoint({2.9f, 0.9f}), nullptr);
+  EXPECT_EQ(Physics2D::overlapPoint({-4.1f, -2.1f}), copy->getComponent<Collider2D>());
+  game.runSeconds(0.5);
+  EXPECT_GT(ball_copy->transform().position().y, -2.8f);
+  EXPECT_FLOAT_EQ(ball_copy->getComponent<Rigidbody2D>()->gravityScale, -0.5f);
+}
+
+TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
+  ASSERT_TRUE(game.ok());
+  std::vector<std::string> warnings;
+  int sink = eng::log::addSink([&](eng::LogLevel level, std::string_view text) {
+    if (level == eng::LogLevel::Warning && text.rfind("Physics2D:", 0) == 0) warnings.emplace_back(text);
+  });
+  GameObject* line = GameObject::create("Line");
+  line->addComponent<PolygonCollider2D>()->points = {{0, 0}, {1, 1}};
+  GameObject* flat = GameObject::create("Flat");
+  flat->transform().setLocalScale({0, 1, 1});
+  flat->addComponent<BoxCollider2D>();
+  GameObject* tiny = GameObject::create("Tiny");
+  tiny->addComponent<CircleCollider2D>()->radius = 0;
+  GameObject* lost = makeBody("Lost", {std::nanf(""), 0, 0}, RigidbodyType2D::Dynamic, 1);
+  lost->getComponent<Rigidbody2D>()->setVelocity({std::nanf(""), 1});
+  GameObject* fine = GameObject::create("Fine");
+  fine->addComponent<CircleCollider2D>();
+  game.runSeconds(0.2);
+  eng::log::removeSink(sink);
+
+  EXPECT_EQ(Physics2D::overlapPoint({0.1f, 0.1f})->gameObject(), fine);
+  EXPECT_EQ(Physics2D::overlapPointAll({0.1f, 0.1f}).size(), 1u);
+  auto mentions = [&](const std::string& what) {
+    return std::count_if(warnings.begin(), warnings.end(),
+                         [&](const std::string& w) { return w.find(what) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("Line"), 1);  // once, not every frame
+  EXPECT_EQ(mentions("Flat"), 0);  // a zero scale is a normal state: no shape, no warning
+  EXPECT_EQ(mentions("Tiny"), 1);
+  EXPECT_GE(mentions("velocity for the body of Lost"), 1);
+  // The body with a broken position was placed at the origin instead and falls normally.
+  EXPECT_TRUE(std::isfinite(lost->transform().position().y));
+  EXPECT_LT(lost->transform().position().y, -0.05f);
+  EXPECT_EQ(Physics2D::overlapPoint(lost->transform().position().xy()), lost->getComponent<Collider2D>());
+  // Scaled up again, the flat box takes part.
+  flat->transform().setLocalScale({1, 1, 1});
+  EXPECT_EQ(Physics2D::overlapPointAll({0.1f, 0.1f}).size(), 2u);
 }

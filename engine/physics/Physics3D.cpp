@@ -6,7 +6,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Input.h"
 
 namespace eng {
 
@@ -61,17 +60,6 @@ std::optional<RaycastHit> Physics3D::raycast(const Ray& ray, float max_distance,
     best = RaycastHit{b, r.at(*t), *t};
   }
   return best;
-}
-
-Ray Physics3D::screenPointToRay(const OrthographicView& view, Vec2 screen) {
-  return screenPointToRay(view, screen, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-}
-
-Ray Physics3D::screenPointToRay(const OrthographicView& view, Vec2 screen, Vec2 screen_size) {
-  float w = std::max(1.0f, screen_size.x), h = std::max(1.0f, screen_size.y);
-  float half_h = view.orthographicSize, half_w = half_h * w / h;
-  Vec3 local{(screen.x / w * 2 - 1) * half_w, (screen.y / h * 2 - 1) * half_h, view.nearClip};
-  return {view.position + view.rotation.rotate(local), view.rotation.rotate({0, 0, 1}).normalized()};
 }
 
 std::size_t Physics3D::colliderCount() { return boxes().size(); }

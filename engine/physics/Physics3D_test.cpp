@@ -82,28 +82,34 @@ TEST(Physics3DTest, NearestActiveEnabledHitWithinLength) {
 }
 
 TEST(Physics3DTest, OrthographicCameraRayThroughThePointer) {
-  eng::OrthographicView view;
-  view.position = {1, 2, -10};
-  view.orthographicSize = 5;
+  eng::testing::HeadlessGame game(eng::testing::sceneOptions());
+  ASSERT_TRUE(game.ok());
+  GameObject* cam_object = GameObject::create("LocationCamera");
+  cam_object->transform().setPosition({20, 2, -10});
+  auto* cam = cam_object->addComponent<eng::Camera>();
+  cam->setOrthographicSize(5);
+  box("Juggler", {23, 4, 0}, {1, 1, 0.2f});
+  box("Behind", {23, 4, 50});
+
   struct Case {
-    eng::Vec2 screen;
-    Vec3 expected_origin_xy;
+    const char* what;
+    Vec3 aim;  // world point whose screen position the pointer is at
+    float max_distance;
+    std::string expected;
   };
   const Case cases[] = {
-      {{640, 360}, {1, 2, 0}},
-      {{0, 0}, {1 - 5 * 16.0f / 9.0f, -3, 0}},
-      {{1280, 720}, {1 + 5 * 16.0f / 9.0f, 7, 0}},
+      {"through the pointer onto the nearer box", {23, 4, 0}, 100, "Juggler"},
+      {"edge of the box", {23.45f, 4.45f, 0}, 100, "Juggler"},
+      {"beside it", {23.6f, 4, 0}, 100, ""},
+      {"too short", {23, 4, 0}, 9.0f, ""},
   };
   for (auto& c : cases) {
-    Ray r = Physics3D::screenPointToRay(view, c.screen, {1280, 720});
-    EXPECT_NEAR(r.origin.x, c.expected_origin_xy.x, 1e-4f);
-    EXPECT_NEAR(r.origin.y, c.expected_origin_xy.y, 1e-4f);
-    EXPECT_NEAR(r.origin.z, -9.7f, 1e-4f);
-    EXPECT_NEAR(r.direction.z, 1.0f, 1e-6f);
+    Vec3 screen = cam->worldToScreenPoint(c.aim);
+    Ray ray = cam->screenPointToRay({screen.x, screen.y});
+    EXPECT_EQ(hitName(ray, c.max_distance), c.expected) << c.what;
   }
-  // A camera turned half way round looks back along -z, with x mirrored.
-  view.rotation = eng::Quat::axisAngle({0, 1, 0}, 180);
-  Ray back = Physics3D::screenPointToRay(view, {1280, 360}, {1280, 720});
-  EXPECT_NEAR(back.direction.z, -1.0f, 1e-5f);
-  EXPECT_NEAR(back.origin.x, 1 - 5 * 16.0f / 9.0f, 1e-3f);
+  // The far box is reached once the near one is hidden.
+  GameObject::findByName("Juggler")->setActive(false);
+  Vec3 screen = cam->worldToScreenPoint({23, 4, 0});
+  EXPECT_EQ(hitName(cam->screenPointToRay({screen.x, screen.y}), 100), "Behind");
 }

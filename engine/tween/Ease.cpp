@@ -61,8 +61,9 @@ double inOutElastic(double t, double a, double p) {
 
 float evaluate(Ease ease, float tf, float overshoot, float period) {
   double t = tf < 0 ? 0 : (tf > 1 ? 1 : tf);
-  const double c1 = overshoot, c3 = c1 + 1, c2 = c1 * 1.525;
-  const double a = overshoot < 1 ? 1 : overshoot;
+  const bool given = overshoot != kCurveDefault;
+  const double c1 = given ? overshoot : kDefaultOvershoot, c3 = c1 + 1, c2 = c1 * 1.525;
+  const double a = !given || overshoot < 1 ? 1 : overshoot;
   double r = t;
   switch (ease) {
     case Ease::Linear: r = t; break;

@@ -26,10 +26,12 @@ enum class Ease {
 // The curve of tweens that name none.
 constexpr Ease kDefaultEase = Ease::OutQuad;
 constexpr float kDefaultOvershoot = 1.70158f;
+// Stands for the curve's own default parameter (Back: overshoot 1.70158; Elastic: amplitude 1).
+constexpr float kCurveDefault = -1e30f;
 
 // `overshoot` is the Back overshoot, or the Elastic amplitude (values below 1 count as 1).
 // `period` is the Elastic period; 0 picks the usual one (0.3, or 0.45 for InOut).
-float evaluate(Ease ease, float t, float overshoot = kDefaultOvershoot, float period = 0);
+float evaluate(Ease ease, float t, float overshoot = kCurveDefault, float period = 0);
 
 std::string_view easeName(Ease ease);
 std::optional<Ease> easeFromName(std::string_view name);

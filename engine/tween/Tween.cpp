@@ -43,11 +43,28 @@ void info(const std::string& text) {
   if (S().settings.verbose) log::info("Tween: " + text);
 }
 
+// A tween's target is gone; a sequence's, or that of any tween in it (the whole sequence then ends,
+// so none of its callbacks runs for a scene that is no more).
+bool gone(const Core& c) {
+  if (c.targetGone()) return true;
+  for (const Item& item : c.items)
+    if (item.child && gone(*item.child)) return true;
+  return false;
+}
+
+Core& root(Core& c) {
+  Core* r = &c;
+  while (r->parent) r = r->parent;
+  return *r;
+}
+
+void killTree(Core& c);
+
 // Runs a callback of a tween; false when the tween ended meanwhile (its target gone, or killed).
 bool callBack(Core& c, const std::function<void()>& fn) {
   if (!fn) return c.running();
-  if (c.targetGone()) {
-    c.killed = true;
+  if (gone(root(c))) {
+    killTree(root(c));
     return false;
   }
   if (S().settings.safe_mode) {
@@ -65,6 +82,10 @@ bool callBack(Core& c, const std::function<void()>& fn) {
 double loopsFull(const Core& c) {
   if (c.loops < 0) return std::numeric_limits<double>::infinity();
   return static_cast<double>(c.duration) * c.loops;
+}
+
+double childFull(const Core& child) {
+  return static_cast<double>(child.duration) * std::max(child.loops, 1);
 }
 
 bool loopForward(const Core& c, int loop_index) { return c.loop_type == LoopType::Restart || loop_index % 2 == 0; }
@@ -121,11 +142,35 @@ void startCore(Core& c) {
   callBack(c, c.on_start);
 }
 
-double childFull(const Core& child) {
-  return static_cast<double>(child.duration) * std::max(child.loops, 1);
+void sequenceGoToOnce(Core& seq, double p, bool forward);
+
+// Brings a sequence to position p. Going forward over several items' times in one frame, it stops
+// at each of them in time order, so callbacks and completions keep their order however long the frame.
+void sequenceGoTo(Core& seq, double p, bool forward) {
+  if (forward && p > seq.position) {
+    std::vector<double> marks;
+    auto mark = [&](double m) {
+      if (m > seq.position && m < p) marks.push_back(m);
+    };
+    for (const Item& item : seq.items) {
+      if (!item.child) {
+        if (!item.fired) mark(item.at);
+      } else if (!item.child->killed) {
+        mark(item.at);
+        mark(item.at + childFull(*item.child));
+      }
+    }
+    std::sort(marks.begin(), marks.end());
+    for (double m : marks) {
+      sequenceGoToOnce(seq, m, true);
+      if (!seq.running()) return;
+    }
+  }
+  sequenceGoToOnce(seq, p, forward);
+  seq.position = p;
 }
 
-void sequenceGoTo(Core& seq, double p, bool forward) {
+void sequenceGoToOnce(Core& seq, double p, bool forward) {
   const std::size_t n = seq.items.size();
   for (std::size_t k = 0; k < n && seq.running(); ++k) {
     Item& item = seq.items[forward ? k : n - 1 - k];
@@ -142,8 +187,8 @@ void sequenceGoTo(Core& seq, double p, bool forward) {
     Core& child = *item.child;
     if (child.killed) continue;
     if (child.targetGone()) {
-      child.killed = true;  // its target is gone: it ends silently, the sequence plays on
-      continue;
+      killTree(root(seq));  // its target is gone: the whole sequence ends silently
+      return;
     }
     if (item.last_local < 0 && p < item.at) continue;  // not reached yet
     const double full = childFull(child);
@@ -169,6 +214,7 @@ void sequenceGoTo(Core& seq, double p, bool forward) {
 }
 
 void sequenceRewind(Core& seq) {
+  seq.position = 0;
   for (std::size_t k = seq.items.size(); k-- > 0;) {
     Item& item = seq.items[k];
     item.fired = false;
@@ -190,7 +236,7 @@ void killTree(Core& c) {
 // Jumps to the end (one loop for endless tweens) and calls back.
 void completeNow(Core& c) {
   if (!c.running()) return;
-  if (c.targetGone()) {
+  if (gone(c)) {
     killTree(c);
     return;
   }
@@ -465,7 +511,11 @@ Sequence sequence() {
 }
 
 Tween delayedCall(float seconds, std::function<void()> fn, bool real_time) {
-  auto c = detail::makeCore(nullptr, seconds);
+  return delayedCall(nullptr, seconds, std::move(fn), real_time);
+}
+
+Tween delayedCall(Object* owner, float seconds, std::function<void()> fn, bool real_time) {
+  auto c = detail::makeCore(owner, seconds);
   c->real_time = real_time;
   c->on_complete = std::move(fn);
   return Tween(c);
@@ -499,7 +549,7 @@ int killAll(bool complete) {
 std::vector<Tween> playingTweens() {
   std::vector<Tween> out;
   for (auto& c : S().active)
-    if (c->running() && !c->paused && !c->targetGone()) out.emplace_back(c);
+    if (c->running() && !c->paused && !gone(*c)) out.emplace_back(c);
   return out;
 }
 
@@ -525,7 +575,7 @@ bool isTweening(Object* target) { return !tweensOf(target).empty(); }
 std::size_t activeCount() {
   std::size_t n = 0;
   for (auto& c : S().active)
-    if (c->running() && !c->targetGone()) ++n;
+    if (c->running() && !gone(*c)) ++n;
   return n;
 }
 
@@ -555,7 +605,7 @@ void updateAll() {
   for (std::size_t i = 0; i < s.active.size(); ++i) {
     std::shared_ptr<Core> c = s.active[i];
     if (!c->running() || c->paused || c->parent) continue;
-    if (c->targetGone()) {
+    if (gone(*c)) {
       if (!s.settings.safe_mode) log::warning("Tween: the target of a tween was destroyed; the tween ends");
       killTree(*c);
       continue;

@@ -10,6 +10,9 @@
 //   delayedCall(1.5f, fn);                         // real time by default (runs during a pause)
 //   killTarget(slider);                           // every tween of that object, where it stands
 //
+// Sprites, UI images, texts, canvas groups, sliders, cameras and rect transforms have short forms in
+// engine/tween/Presentation.h (fade(sprite, 1, 0.5f), orthoSize(camera, 4, 2), value(slider, 100, 1)).
+//
 // Tweens update once a frame in the Animation phase, in game time unless `realTime()` is set. A
 // tween starts (reads its start value) on its first update after the delay. Several tweens that write
 // one property all write every frame, in the order they were created, so the newest one wins.
@@ -96,6 +99,7 @@ class Tween {
 
 // A timeline of tweens and callbacks that plays as one tween. Tweens added to a sequence no longer
 // play on their own; the sequence drives them. Their own delay places them later in the sequence.
+// Once the target of any of its tweens is destroyed, the whole sequence ends without calling back.
 class Sequence : public Tween {
  public:
   Sequence() = default;
@@ -162,7 +166,10 @@ Tween anchorPosX(Object* rect, std::function<Vec2()> get, std::function<void(Vec
 Tween anchorPosY(Object* rect, std::function<Vec2()> get, std::function<void(Vec2)> set, float y, float seconds);
 
 // ---- timing ----
-// Calls `fn` once after `seconds`; in real time unless `real_time` is false.
+// Calls `fn` once after `seconds`; in real time unless `real_time` is false. With an owner (the
+// calling component, say) the call is dropped once the owner is destroyed: use it whenever `fn`
+// reaches into a scene object.
+Tween delayedCall(Object* owner, float seconds, std::function<void()> fn, bool real_time = true);
 Tween delayedCall(float seconds, std::function<void()> fn, bool real_time = true);
 Sequence sequence();
 
@@ -196,3 +203,5 @@ const Settings& settings();
 void updateAll();
 
 }  // namespace eng::tween
+
+FB_ENUM_NAMES(eng::tween::LoopType, {eng::tween::LoopType::Restart, "Restart"}, {eng::tween::LoopType::Yoyo, "Yoyo"});

@@ -36,7 +36,7 @@ struct Core {
   float duration = 0;
   float delay = 0;
   Ease ease = kDefaultEase;
-  float overshoot = kDefaultOvershoot;
+  float overshoot = kCurveDefault;
   float period = 0;
   int loops = 1;
   LoopType loop_type = LoopType::Restart;
@@ -57,6 +57,7 @@ struct Core {
 
   std::vector<Item> items;  // sequences
   double last_at = 0;
+  double position = 0;  // where a sequence was last brought to
 
   bool running() const { return !completed && !killed; }
   bool targetGone() const { return has_target && !target.get(); }

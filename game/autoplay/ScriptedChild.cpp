@@ -1,0 +1,205 @@
+#include "game/autoplay/ScriptedChild.h"
+
+#include <map>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Inject.h"
+#include "engine/input/Picking.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/SceneLoader.h"
+
+namespace game::child {
+
+namespace {
+
+struct Registered {
+  Player player;
+  double budget;
+};
+std::map<std::string, Registered, std::less<>>& players() {
+  static std::map<std::string, Registered, std::less<>> p;
+  return p;
+}
+
+struct RunState {
+  Mode mode = Mode::Normal;
+  int story = 0;
+  bool active = false;
+};
+RunState& R() {
+  static RunState r;
+  return r;
+}
+
+// The persistent host of the players.
+class ScriptedChild : public eng::Component {
+ protected:
+  void awake() override {
+    token_ = eng::SceneManager::sceneLoaded().add([this](eng::Scene& scene, const std::string&) { onScene(scene.name()); });
+    onScene(eng::SceneManager::activeSceneName());
+    if (R().mode == Mode::Impatient) startSequence(mischief(), "mischief");
+    if (R().mode == Mode::Monkey) startSequence(monkey(), "monkey");
+  }
+  void onDestroy() override { eng::SceneManager::sceneLoaded().remove(token_); }
+  void update() override {
+    const double limit = eng::Engine::config().max_seconds;
+    if (R().mode == Mode::Monkey && limit > 0 && eng::Time::time() + 2 * eng::Time::deltaTime() >= limit) {
+      // The monkey stopped a few seconds ago: nothing may still be half-way through a switch.
+      if (Zell::SceneLoader::in_transition()) {
+        eng::log::error("ScriptedChild: a scene transition is still running at the end of the run");
+        eng::Engine::requestQuit(5);
+      }
+    }
+    // A scene that hangs fails its run instead of running for ever.
+    if (budget_ > 0 && eng::Time::time() - scene_started_ > budget_ && !Zell::SceneLoader::in_transition()) {
+      eng::log::error("ScriptedChild: the scene " + scene_ + " did not finish within " + std::to_string(static_cast<int>(budget_)) +
+                      " s");
+      budget_ = 0;
+      eng::Engine::requestQuit(4);
+    }
+  }
+
+ private:
+  void onScene(const std::string& scene) {
+    stopSequence("player");
+    scene_ = scene;
+    scene_started_ = eng::Time::time();
+    budget_ = 0;
+    if (R().mode == Mode::Monkey) return;
+    auto it = players().find(scene);
+    if (it == players().end()) return;
+    budget_ = it->second.budget;
+    startSequence(it->second.player(), "player");
+  }
+
+  // Impatient children tap around while the scene talks: now and then a tap on a random spot.
+  static eng::Routine mischief() {
+    for (;;) {
+      co_await eng::wait::seconds(eng::Random::range(0.6f, 1.6f));
+      if (Zell::SceneLoader::in_transition()) continue;
+      eng::inject::tapScreen({eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
+                              eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))});
+    }
+  }
+
+  static eng::Routine monkey() {
+    const double limit = eng::Engine::config().max_seconds;
+    for (;;) {
+      co_await eng::wait::realtime(eng::Random::range(0.05f, 0.5f));
+      if (limit > 0 && eng::Time::time() > limit - 4) co_return;  // calm down before the end
+      float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
+      eng::Vec2 p{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
+      int action = eng::Random::range(0, 100);
+      if (action < 70) {
+        eng::inject::tapScreen(p);
+      } else if (action < 85) {
+        eng::Vec2 q{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
+        eng::inject::dragScreen({p, (p + q) * 0.5f, q}, 4);
+      } else if (action < 92) {
+        eng::inject::key(eng::Key::Back);
+      } else if (action < 96) {
+        eng::inject::pause(true);
+        eng::inject::idle(eng::Random::range(5, 60));
+        eng::inject::pause(false);
+      } else {
+        eng::inject::focus(false);
+        eng::inject::idle(eng::Random::range(5, 60));
+        eng::inject::focus(true);
+      }
+      while (eng::inject::busy()) co_await eng::wait::nextFrame();
+    }
+  }
+
+  eng::EventToken token_ = 0;
+  std::string scene_;
+  double scene_started_ = 0;
+  double budget_ = 0;
+};
+
+bool installDriver(const eng::EngineConfig& config) {
+  auto& r = R();
+  r.mode = config.autoplay == "impatient" ? Mode::Impatient : config.autoplay == "monkey" ? Mode::Monkey : Mode::Normal;
+  r.story = config.story < 0 ? 0 : config.story;
+  r.active = true;
+  // The child comes once the first frame runs (objects made now would not survive the engine's start).
+  eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
+    if (eng::GameObject::findByName("ScriptedChild")) return;
+    eng::GameObject* go = eng::GameObject::create("ScriptedChild");
+    eng::GameObject::dontDestroyOnLoad(go);
+    go->addComponent<ScriptedChild>();
+  });
+  return true;
+}
+
+[[maybe_unused]] const bool g_driver = [] {
+  eng::Engine::setAutoplayDriver(installDriver);
+  return true;
+}();
+
+}  // namespace
+
+Mode mode() { return R().mode; }
+int story() { return R().story; }
+
+bool registerPlayer(std::string scene, Player player, double budget_seconds) {
+  players()[std::move(scene)] = {std::move(player), budget_seconds};
+  return true;
+}
+
+bool hasPlayer(std::string_view scene) { return players().count(scene) > 0; }
+
+eng::GameObject* find(std::string_view name_or_path) {
+  return name_or_path.find('/') != std::string_view::npos ? eng::GameObject::findByPath(name_or_path)
+                                                          : eng::GameObject::findByName(name_or_path);
+}
+
+eng::Vec2 screenPointOf(const eng::GameObject& object) {
+  if (auto* rect = object.getComponent<eng::ui::RectTransform>()) {
+    auto* canvas = object.getComponentInParent<eng::ui::Canvas>();
+    if (canvas) {
+      auto corners = rect->worldCorners();
+      eng::Vec3 c = (corners[0] + corners[2]) * 0.5f;
+      return canvas->rootCanvas() ? canvas->rootCanvas()->worldToScreen(c) : canvas->worldToScreen(c);
+    }
+  }
+  return eng::inject::tapPoint(object);
+}
+
+eng::Routine wait(double game_seconds) { co_await eng::wait::seconds(game_seconds); }
+
+eng::Routine waitUntil(std::function<bool()> condition) {
+  while (!condition()) co_await eng::wait::nextFrame();
+}
+
+eng::Routine tap(std::string name_or_path) {
+  eng::GameObject* target = nullptr;
+  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition()) co_await eng::wait::nextFrame();
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  target = find(name_or_path);
+  if (!target) co_return;
+  eng::Vec2 p = screenPointOf(*target);
+  eng::inject::tapScreenNamed(p, target->name());
+  if (mode() == Mode::Impatient && eng::Random::value() < 0.3f) {
+    eng::inject::idle(2);
+    eng::inject::tapScreenNamed(p, target->name());  // a double tap
+  }
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  co_await eng::wait::nextFrame();
+}
+
+eng::Routine drag(std::vector<eng::Vec3> path, int frames_per_segment) {
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  eng::inject::dragWorld(path, frames_per_segment);
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  co_await eng::wait::nextFrame();
+}
+
+}  // namespace game::child

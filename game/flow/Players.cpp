@@ -1,0 +1,36 @@
+// The scripted child's players for the start screen, the selector and the story frame.
+
+#include "engine/core/Prefs.h"
+#include "game/autoplay/ScriptedChild.h"
+#include "game/flow/GlobalVariables.h"
+
+namespace game {
+
+namespace {
+const char* kCharacters[] = {"Tessa_0", "Mama_1", "Ririre_2", "Papa_3"};
+}
+
+FB_SCENE_PLAYER("MainMenu", 30) {
+  co_await child::wait(1.0);
+  co_await child::tap("StartButton");
+}
+
+FB_SCENE_PLAYER("ChoosBithday", 40) {
+  const int n = child::story();
+  co_await child::wait(0.8);
+  // Story 0 starts selected: its first tap closes its games, the second opens them again.
+  while (GlobalVariables::birthday_id != n) {
+    co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
+    co_await child::tap(kCharacters[n]);
+    co_await child::wait(0.3);
+  }
+  // The games pop up one after another; the first one starts the story from its introduction.
+  co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
+  co_await child::wait(0.3);
+  co_await child::tap("PopUpMenu/Story_" + std::to_string(n) + "/Item_0");
+}
+
+// The story frame plays its line and moves on by itself.
+FB_SCENE_PLAYER("CharacterSelection", 40) { co_await child::wait(0); }
+
+}  // namespace game

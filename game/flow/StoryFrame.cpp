@@ -1,0 +1,54 @@
+#include "game/flow/StoryFrame.h"
+
+#include "audio/AudioController.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "framework/SceneLoader.h"
+#include "game/flow/GlobalVariables.h"
+#include "publisher/AD.h"
+
+namespace game {
+
+using Zell::Scenes;
+
+void CharacterSelection::awake() {
+  bg_id = GlobalVariables::birthday_id;
+  for (std::size_t i = 0; i < bgs.size(); ++i)
+    if (bgs[i]) bgs[i]->setActive(static_cast<int>(i) == bg_id);
+}
+
+void CharacterSelection::start() {
+  struct Entry {
+    const char* clip;
+    Scenes next;
+  };
+  static const Entry kIntroductions[] = {
+      {"hp-2", Scenes::hp_g1_s1}, {"hp-18", Scenes::mj_g6_s1}, {"hp-39", Scenes::gee_g10_s1}, {"hp-60", Scenes::Leo15_0}};
+  static const char* kClosings[] = {"hp-77", "mh-66", "j-15", "dh-43"};
+
+  const char* clip = nullptr;
+  Scenes next = Scenes::ChoosBithday;
+  if (bg_id >= 0 && bg_id <= 3) {
+    clip = kIntroductions[bg_id].clip;
+    next = kIntroductions[bg_id].next;
+  } else if (bg_id >= 4 && bg_id <= 7) {
+    clip = kClosings[bg_id - 4];
+    publisher::AD::ins()->WinLoseAD();
+    publisher::AD::ins()->isPlaying = false;
+    bg_id = 15;  // the fallback branch of the next-scene choice: back to the selector
+  } else {
+    eng::log::error("switch bg_id error");
+  }
+  float wait = clip ? Zell::Audio::AudioController::PlaySound(clip, Zell::Audio::StreamGroup::VOICE, 1) : 0.0f;
+  invoke("NextScene", wait + 0.4, [next] { Zell::SceneLoader::SwitchToScene(next); });
+}
+
+void BackToMainMenu::update() {
+  if (eng::Input::keyDown(eng::Key::Back)) Zell::SceneLoader::SwitchToScene(Scenes::ChoosBithday);
+}
+
+}  // namespace game
+
+FB_COMPONENT(game::CharacterSelection, "CharacterSelection") { r.field("bgs", &game::CharacterSelection::bgs); }
+FB_COMPONENT(game::BackToMainMenu, "BackToMainMenu") {}
