@@ -91,6 +91,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                    },
                                    [] {
                                      ui::resetPointerState();
+                                     Renderer::clearRegistry();
                                      Sprite::clearCache();
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
