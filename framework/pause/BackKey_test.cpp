@@ -4,6 +4,7 @@
 #include "framework/pause/PauseFixture.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "localization/Languages.h"
@@ -169,10 +170,18 @@ TEST_F(PauseTest, TheBackKeyLeavesTheSelectorForTheMainMenu) {
 }
 
 TEST_F(PauseTest, TheBackKeyInAStoryLeavesWithoutPausing) {
-  start("hp_g1_s1");
-  eng::inject::key(Escape);
-  flushInput(0);
-  EXPECT_FALSE(Zell::PauseManager::paused()) << "the pause button's panel does not take the back key";
-  EXPECT_EQ(Zell::SceneLoader::target_scene(), Zell::Scenes::ChoosBithday);
-  EXPECT_TRUE(settleOn("ChoosBithday"));
+  for (bool paused_first : {false, true}) {
+    SCOPED_TRACE(paused_first ? "paused first" : "running");
+    start("hp_g1_s1");
+    if (paused_first) Zell::PauseManager::SetPause(true, true);
+    eng::inject::key(Escape);
+    flushInput(0);
+    EXPECT_EQ(Zell::PauseManager::paused(), paused_first) << "the pause button's panel does not take the back key";
+    EXPECT_EQ(Zell::SceneLoader::target_scene(), Zell::Scenes::ChoosBithday);
+    // The way out runs on real time; the pause panel going with its scene resumes the game.
+    EXPECT_TRUE(settleOn("ChoosBithday"));
+    EXPECT_FALSE(Zell::PauseManager::paused());
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    game.reset();
+  }
 }

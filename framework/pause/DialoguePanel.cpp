@@ -9,8 +9,13 @@
 namespace Zell {
 
 namespace {
-FB_ENGINE_MODULE(eng::EngineModule{"CanvasBlocker", 42, [](const eng::EngineConfig&) { CanvasBlocker::Reset(); },
-                                   [] { CanvasBlocker::Reset(); }});
+void resetPanels() {
+  CanvasBlocker::Reset();
+  DialoguePanel::AddLinkHook = nullptr;
+  DialoguePanel::DeleteLinkHook = nullptr;
+}
+FB_ENGINE_MODULE(eng::EngineModule{"DialoguePanel", 42, [](const eng::EngineConfig&) { CanvasBlocker::Reset(); },
+                                   [] { resetPanels(); }});
 }  // namespace
 
 // ---------------------------------------------------------------- dialogue panel

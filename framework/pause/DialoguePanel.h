@@ -55,7 +55,7 @@ class DialoguePanel : public eng::Component {
   bool pannel_shown = false;
 
   // The external-links tracking of panels with links (the external-links manager sets these; without
-  // it nothing is tracked).
+  // it nothing is tracked). Cleared at engine shut-down.
   static inline std::function<void(DialoguePanel&)> AddLinkHook;
   static inline std::function<void(DialoguePanel&)> DeleteLinkHook;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,8 +47,9 @@ class PauseTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
   // Starts the game and waits until `scene` is on screen with no transition running.
-  void start(const std::string& scene) {
+  void start(const std::string& scene, std::function<void(eng::EngineConfig&)> tweak = nullptr) {
     eng::testing::HeadlessGame::Options o;
+    o.tweak = std::move(tweak);
     o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "pause", root_, FB_SOURCE_ASSETS};
     if (scene != "MainMenu") o.start_scene = scene;
     game = std::make_unique<eng::testing::HeadlessGame>(o);
