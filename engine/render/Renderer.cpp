@@ -45,6 +45,8 @@ int Renderer::sortingLayerRank() const {
 
 const std::vector<Renderer*>& Renderer::all() { return registry(); }
 
+void Renderer::clearRegistry() { registry().clear(); }
+
 void Renderer::onEnable() {
   serial_ = ++g_serial;
   if (list_index_ < 0) {

@@ -48,6 +48,8 @@ class Renderer : public Component {
 
   // Every renderer drawn this frame (enabled and active), in no particular order.
   static const std::vector<Renderer*>& all();
+  // Forgets every listed renderer (engine shut-down, after the scenes are gone).
+  static void clearRegistry();
   // Sorts a list of renderers into drawing order for a camera at `camera_position` looking along `forward`.
   static void sortForCamera(std::vector<Renderer*>& list, Vec3 camera_position, Vec3 forward);
 

@@ -442,8 +442,8 @@ TEST(LargeSpriteTest, ScreenSizedSpritesDrawAtAnyAngle) {
 namespace eng {
 namespace {
 
-// The input layer's questions are answered by the presentation: camera mapping, drawing order and
-// UI panels under the pointer.
+// The input layer's picking reads the presentation: camera mapping, drawing order and UI panels
+// under the pointer.
 TEST(PickingHooksTest, CameraSortKeysAndUiBlocking) {
   testing::PresentationSession session(400, 200, "hooks");
   ASSERT_TRUE(session.start());

@@ -29,6 +29,11 @@ struct FontState {
   std::map<std::string, std::vector<FontFace>, std::less<>> named;  // extra chains by file name
   std::map<std::string, std::shared_ptr<std::vector<char>>> files;  // font bytes by path
   std::list<OpenFont> open;                                           // most recently used first
+  ~FontState() {
+    // Fonts opened outside an engine session (tools, tests) are closed at exit.
+    if (TTF_WasInit())
+      for (auto& f : open) TTF_CloseFont(f.font);
+  }
 };
 FontState& S() {
   static FontState s;

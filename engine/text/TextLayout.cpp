@@ -361,7 +361,8 @@ Layout layout(std::string_view utf8, const Style& style, float box_width, float 
   return best;
 }
 
-SDL_Surface* render(const Layout& l, const Style& style, SDL_Point* origin) {
+SDL_Surface* render(const Layout& l, const Style& style, SDL_Point* origin, Uint32 rgb) {
+  rgb &= 0xFFFFFF;
   int w = static_cast<int>(std::ceil(l.box_width)), h = static_cast<int>(std::ceil(l.box_height));
   if (w <= 0 || h <= 0) return nullptr;
   int cx = 0, cy = 0;
@@ -392,7 +393,7 @@ SDL_Surface* render(const Layout& l, const Style& style, SDL_Point* origin) {
   }
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!target) return nullptr;
-  SDL_FillRect(target, nullptr, 0x00FFFFFF);
+  SDL_FillRect(target, nullptr, rgb);
   auto chain = Fonts::chain(style.font);
   if (chain.empty()) return target;
   TTF_Font* primary = Fonts::open(*chain[0], l.size, style.bold);
@@ -432,7 +433,7 @@ SDL_Surface* render(const Layout& l, const Style& style, SDL_Point* origin) {
           Uint32& d = dst[ty * dpitch + tx];
           Uint32 da = d >> 24;
           Uint32 a = sa + da * (255 - sa) / 255;
-          d = (a << 24) | 0xFFFFFF;
+          d = (a << 24) | rgb;
         }
       }
       SDL_UnlockSurface(s);

@@ -58,7 +58,8 @@ Layout layout(std::string_view utf8, const Style& style, float box_width, float 
 // Draws a layout into a new surface of the box size (ARGB, white with alpha); the caller frees it.
 // Text outside the box is cut. nullptr when the box is empty. With `origin`, the surface holds only
 // the part of the box that the lines cover, and `origin` is its top-left corner inside the box.
-SDL_Surface* render(const Layout& layout, const Style& style, SDL_Point* origin = nullptr);
+// `rgb` (0xRRGGBB) colours the pixels (white by default).
+SDL_Surface* render(const Layout& layout, const Style& style, SDL_Point* origin = nullptr, Uint32 rgb = 0xFFFFFF);
 
 }  // namespace eng::text
 

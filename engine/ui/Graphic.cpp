@@ -196,40 +196,51 @@ void Text::drawGraphic(UiDrawContext& ctx) {
   std::snprintf(key_tail, sizeof key_tail, "|%s|%d|%d|%d|%d|%d|%d|%d|%.3f|%.1f|%.1f", font.c_str(), st.size,
                 st.bold ? 1 : 0, static_cast<int>(st.align), st.wrap ? 1 : 0, st.truncate ? 1 : 0,
                 st.best_fit ? st.min_size : -1, st.best_fit ? st.max_size : -1, st.line_spacing, box_w, box_h);
+  // The colour is baked into the texture (a plain blend is much faster than a tinted one in the
+  // software renderer); only the alpha is applied while drawing.
+  SDL_Color rgb = draw::toSdlColor(c);
+  Uint32 rgb_value = (static_cast<Uint32>(rgb.r) << 16) | (static_cast<Uint32>(rgb.g) << 8) | rgb.b;
   std::string key = content + key_tail;
   SDL_Texture* tex = texture_.get(ctx.renderer);
-  if (key != cache_key_ || !tex) {
-    cache_key_ = key;
-    layout_ = text::layout(content, st, box_w, box_h);
-    // Text that may overflow gets a larger box, placed by the alignment.
-    float w = box_w, h = box_h, ox = 0, oy = 0;
-    int row = static_cast<int>(st.align) / 3, col = static_cast<int>(st.align) % 3;
-    if (!st.wrap && layout_.content_width > w) {
-      float extra = layout_.content_width - w + 2;
-      ox = col == 0 ? 0 : col == 1 ? -extra / 2 : -extra;
-      w += extra;
+  bool relayout = key != cache_key_;
+  if (relayout || !tex || rgb_value != texture_rgb_) {
+    if (relayout) {
+      cache_key_ = key;
+      layout_ = text::layout(content, st, box_w, box_h);
+      // Text that may overflow gets a larger box, placed by the alignment.
+      float w = box_w, h = box_h;
+      overflow_x_ = overflow_y_ = 0;
+      int row = static_cast<int>(st.align) / 3, col = static_cast<int>(st.align) % 3;
+      if (!st.wrap && layout_.content_width > w) {
+        float extra = layout_.content_width - w + 2;
+        overflow_x_ = col == 0 ? 0 : col == 1 ? -extra / 2 : -extra;
+        w += extra;
+      }
+      if (!st.truncate && layout_.content_height > h) {
+        float extra = layout_.content_height - h + 2;
+        overflow_y_ = row == 0 ? 0 : row == 1 ? -extra / 2 : -extra;  // from the top, downwards
+        h += extra;
+      }
+      if (w != box_w || h != box_h) layout_ = text::layout(content, st, w, h);
+      rendered_size_ = static_cast<int>(std::lround(static_cast<float>(layout_.size) / s));
     }
-    if (!st.truncate && layout_.content_height > h) {
-      float extra = layout_.content_height - h + 2;
-      oy = row == 0 ? 0 : row == 1 ? -extra / 2 : -extra;  // from the top, downwards
-      h += extra;
-    }
-    if (w != box_w || h != box_h) layout_ = text::layout(content, st, w, h);
+    // A new colour only draws the same layout again.
     SDL_Point at{0, 0};
-    SDL_Surface* surf = text::render(layout_, st, &at);
+    SDL_Surface* surf = text::render(layout_, st, &at, rgb_value);
     tex = texture_.set(ctx.renderer, surf);
+    texture_rgb_ = rgb_value;
     float iw = surf ? static_cast<float>(surf->w) : 0, ih = surf ? static_cast<float>(surf->h) : 0;
     if (surf) SDL_FreeSurface(surf);
     // Local placement: the box's top-left is the rectangle's top-left shifted by the overflow; the
     // texture holds only the part of the box with text in it.
-    float left = r.x + (ox + static_cast<float>(at.x)) / sx, top = r.y + r.height - (oy + static_cast<float>(at.y)) / s;
+    float left = r.x + (overflow_x_ + static_cast<float>(at.x)) / sx;
+    float top = r.y + r.height - (overflow_y_ + static_cast<float>(at.y)) / s;
     texture_local_ = {left, top - ih / s, iw / sx, ih / s};
-    rendered_size_ = static_cast<int>(std::lround(static_cast<float>(layout_.size) / s));
   }
   if (!tex) return;
   draw::QuadSpec q;
   q.local = texture_local_;
-  q.color = c;
+  q.color = Color::white().withAlpha(c.a);
   auto map = mapper(ctx);
   const Rect& l = texture_local_;
   SDL_FPoint p[4] = {map({l.x, l.y}), map({l.x, l.y + l.height}), map({l.x + l.width, l.y + l.height}),
@@ -249,7 +260,7 @@ void Text::drawGraphic(UiDrawContext& ctx) {
       std::swap(qd[0], qd[1]);
       std::swap(qd[3], qd[2]);
     }
-    if (draw::blitUpright(ctx.renderer, tex, nullptr, qd, draw::toSdlColor(c))) return;
+    if (draw::blitUpright(ctx.renderer, tex, nullptr, qd, SDL_Color{255, 255, 255, rgb.a})) return;
   }
   ctx.mesh.clear();
   draw::addQuad(ctx.mesh, q, map);

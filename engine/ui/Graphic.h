@@ -126,7 +126,9 @@ class Text : public Graphic {
   std::string cache_key_;
   text::Layout layout_;
   OwnedTexture texture_;
-  Rect texture_local_{};  // where the texture goes, in local units
+  Rect texture_local_{};
+  Uint32 texture_rgb_ = 0xFFFFFFFF;  // colour baked into the texture (none yet)
+  float overflow_x_ = 0, overflow_y_ = 0;  // where the texture goes, in local units
   int rendered_size_ = 0;
 };
 
