@@ -13,6 +13,10 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 using eng::GameObject;
 using eng::GestureType;
@@ -352,4 +356,30 @@ TEST_F(GesturesTest, WithoutHooksRenderersAndTheMainCameraDecide) {
   rec.log.clear();
   tapRaw(at);
   EXPECT_EQ(rec.log[0], "start:Table");
+}
+
+TEST_F(GesturesTest, ByDefaultAButtonOnACanvasTakesTheTouch) {
+  ASSERT_TRUE(game.ok());
+  spot("Room", {0, 0, 0}, 30);  // the world fills the view
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<eng::ui::RectTransform>();
+  canvas->addComponent<eng::ui::Canvas>();
+  canvas->addComponent<eng::ui::GraphicRaycaster>();
+  GameObject* button = GameObject::create("PauseButton");
+  button->setParent(canvas, false);
+  auto* rt = button->addComponent<eng::ui::RectTransform>();
+  rt->setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt->setSizeDelta({200, 200});
+  button->addComponent<eng::ui::Image>();
+  int clicks = 0;
+  button->addComponent<eng::ui::Button>()->onClick().add([&] { ++clicks; });
+  game.step();
+
+  Recorder rec;
+  tapRaw({640, 360});  // on the button
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(rec.log.empty());
+  tapRaw({100, 100});  // beside it
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"start:Room", "end:Room"}));
 }
