@@ -74,6 +74,10 @@ void listenOnce(T& button, void (T::*click)()) {
 
 // ---- EmailManager ----
 
+void EmailManager::awake() {
+  if (!EmailNum) EmailNum = gameObject()->getComponentInChildren<eng::ui::Text>(true);
+}
+
 void EmailManager::onEnable() {
   SetEmail(name(), kSetMethod, TestValue);
   // The address is a label, not a control.

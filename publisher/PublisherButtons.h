@@ -40,7 +40,8 @@ class EmailManager : public PublisherButton {
   // The publisher's customer-service mail domain, appended to the mailbox the host names.
   static constexpr const char* kMailDomain = "@fourbirthdays-service.com";
 
-  // The label that shows the address.
+  // The label that shows the address. Left empty in a scene, it is the first text label on the
+  // object or among its children, as the scene editor would have set it.
   eng::Handle<eng::ui::Text> EmailNum;
 
   void SetEmail(const std::string& EmailManagerName, const std::string& SetMethod, const std::string& testValue);
@@ -48,6 +49,7 @@ class EmailManager : public PublisherButton {
   void setEmail(std::string value);
 
  protected:
+  void awake() override;
   void onEnable() override;
 };
 

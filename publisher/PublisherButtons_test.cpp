@@ -127,6 +127,25 @@ TEST_F(PublisherButtonsTest, TheHostsReplyHidesOnMinusOneAndOtherwiseShows) {
   }
 }
 
+TEST_F(PublisherButtonsTest, AnAddressLabelLeftUnsetIsTheFirstTextOfTheControl) {
+  openMenu();
+  for (bool on_itself : {true, false}) {
+    SCOPED_TRACE(on_itself ? "text on the object" : "text on a child");
+    eng::GameObject* go = eng::GameObject::create(on_itself ? "MailOnItself" : "MailWithChild");
+    go->setActive(false);
+    eng::GameObject* child = eng::GameObject::create("Line");
+    child->setParent(go, false);
+    eng::GameObject* holder = on_itself ? go : child;
+    auto* text = holder->addComponent<eng::ui::Text>();
+    auto* email = go->addComponent<publisher::EmailManager>();
+    email->TestValue = "office";
+    go->setActive(true);
+    EXPECT_EQ(email->EmailNum.get(), text);
+    game->step(2);
+    EXPECT_EQ(text->text(), address("office"));
+  }
+}
+
 TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
   openMenu();
   // Bring every control back, with the host answering "show".
