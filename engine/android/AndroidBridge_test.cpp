@@ -205,9 +205,9 @@ TEST_F(Bridge, StandInsAreDefinedByTableAndRebuiltEachSession) {
   EXPECT_EQ(echo->callStatic("twice", {21}).asInt(), 42);
   EXPECT_EQ(echo->newObject({"world"})->call("greeting").asString(), "hello world");
   // Something defined on the fly lives for this session only.
-  StandIns::define(kActivityClass).recordOnly({"ShowStartAD", "SetEmail"});
+  StandIns::define(kActivityClass).recordOnly({"ShowTestOnlyAD", "SetEmail"});
   auto activity = currentActivity();
-  EXPECT_TRUE(activity->call("ShowStartAD").isNull());
+  EXPECT_TRUE(activity->call("ShowTestOnlyAD").isNull());
   activity->call("SetEmail", {"EmailLabel", "setEmail", "-1"});
   auto calls = StandIns::callsTo(kActivityClass, "SetEmail");
   ASSERT_EQ(calls.size(), 1u);
@@ -216,7 +216,7 @@ TEST_F(Bridge, StandInsAreDefinedByTableAndRebuiltEachSession) {
   StandIns::setMissing("test.Echo");
   start();
   EXPECT_TRUE(JavaClass::find("test.Echo"));  // faults do not outlive the session
-  EXPECT_THROW(currentActivity()->call("ShowStartAD"), JavaException);
+  EXPECT_THROW(currentActivity()->call("ShowTestOnlyAD"), JavaException);
   EXPECT_TRUE(StandIns::callsTo("test.Echo").empty());  // the call log is per session too
 }
 

@@ -336,11 +336,10 @@ TEST_F(GesturesTest, WithoutHooksRenderersAndTheMainCameraDecide) {
   auto* table_r = table->addComponent<eng::SpriteRenderer>();
   table_r->setSortingOrder(10);
   GameObject* cake = spot("Cake", {10.3f, 0, 0}, 1);
-  // The collider sits on a child; the renderer that counts is the parent's.
-  GameObject* holder = GameObject::create("CakeArt");
-  holder->transform().setPosition({10.3f, 0, 0});
-  holder->addComponent<eng::SpriteRenderer>()->setSortingLayerName("Layer_1");
-  cake->setParent(holder);
+  // The renderer that counts may sit on a child of the collider's object (the prop's art).
+  GameObject* art = GameObject::create("CakeArt");
+  art->setParent(cake, false);
+  art->addComponent<eng::SpriteRenderer>()->setSortingLayerName("Layer_1");
 
   Recorder rec;
   Vec2 at = picking::worldToScreen({10.1f, 0.1f, 0});
@@ -352,7 +351,7 @@ TEST_F(GesturesTest, WithoutHooksRenderersAndTheMainCameraDecide) {
   EXPECT_NEAR(rec.events[0].world.y, 0.1f, 1e-3f);
 
   // Same layer: the order decides.
-  holder->getComponent<eng::SpriteRenderer>()->setSortingLayerName("Default");
+  art->getComponent<eng::SpriteRenderer>()->setSortingLayerName("Default");
   rec.log.clear();
   tapRaw(at);
   EXPECT_EQ(rec.log[0], "start:Table");

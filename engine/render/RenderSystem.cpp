@@ -75,6 +75,7 @@ void installPickingHooks() {
   picking::setSortKeyProvider([](const GameObject& go) {
     const Renderer* r = go.getComponent<Renderer>();
     if (!r) r = go.getComponentInChildren<Renderer>();
+    if (!r) r = go.getComponentInParent<Renderer>();  // a collider on a child of the drawn object
     return r ? picking::SortKey{r->sortingLayerRank(), r->sortingOrder()} : picking::SortKey{};
   });
   picking::setUiBlocker([](Vec2 screen) { return ui::pointerOverUI(screen); });

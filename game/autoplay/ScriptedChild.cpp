@@ -13,6 +13,7 @@
 #include "engine/input/Inject.h"
 #include "engine/input/Picking.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
 
@@ -84,9 +85,12 @@ class ScriptedChild : public eng::Component {
   static eng::Routine mischief() {
     for (;;) {
       co_await eng::wait::seconds(eng::Random::range(0.6f, 1.6f));
-      if (Zell::SceneLoader::in_transition()) continue;
-      eng::inject::tapScreen({eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
-                              eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))});
+      if (Zell::SceneLoader::in_transition() || eng::inject::busy()) continue;
+      // A tap beside the things of the scene: the mistakes that must not change the story.
+      eng::Vec2 p{eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
+                  eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))};
+      if (eng::picking::pickScreen(p) || eng::ui::pointerOverUI(p)) continue;
+      eng::inject::tapScreen(p);
     }
   }
 

@@ -244,14 +244,14 @@ TEST_P(CharacterTest, OneShotStatesReturnWhenTheyEnd) {
   ASSERT_NE(root, nullptr);
   root->addComponent<CharacterEventProbe>();
   auto* animator = root->getComponent<Animator>();
-  for (auto& [state, spec] : states()["states"].items()) {
-    if (!spec.contains("next")) continue;
+  for (auto& [state, info] : states()["states"].items()) {
+    if (!info.contains("next")) continue;
     animator->play(state);
     s.game().step(1);
     ASSERT_TRUE(animator->isState(state)) << state;
     const float length = animator->currentStateLength();
     EXPECT_GT(length, 0.2f) << state;
-    const std::string next = spec["next"];
+    const std::string next = info["next"];
     EXPECT_TRUE(s.game().runUntil([&] { return animator->isState(next); }, length + 0.5))
         << who << ": " << state << " did not return to " << next << " (now " << animator->currentStateName() << ")";
   }

@@ -213,11 +213,11 @@ def read_states(path):
     problems = []
     if st["default_state"] not in states:
         problems.append(f"default state {st['default_state']} is not a state")
-    for s, spec in states.items():
-        if "clip" not in spec:
+    for s, info in states.items():
+        if "clip" not in info:
             problems.append(f"state {s} has no clip")
-        if spec.get("next") is not None and spec["next"] not in states:
-            problems.append(f"state {s} returns to an unknown state {spec['next']}")
+        if info.get("next") is not None and info["next"] not in states:
+            problems.append(f"state {s} returns to an unknown state {info['next']}")
     for trig, s in st["triggers"].items():
         if s not in states:
             problems.append(f"trigger {trig} leads to an unknown state {s}")
@@ -244,13 +244,13 @@ def build_controller(states, character=None):
     params = [{"name": t, "type": "trigger"} for t in states["triggers"]]
     params += [{"name": f["name"], "type": "bool", "default": False} for f in states.get("flags", [])]
     out_states = []
-    for s, spec in states["states"].items():
-        clip = "Anim/Character/" + spec["clip"]
+    for s, info in states["states"].items():
+        clip = "Anim/Character/" + info["clip"]
         if s in over:
             clip = f"Anim/{character}/" + over[s]
         entry = {"name": s, "clip": clip}
-        if spec.get("speed", 1) != 1:
-            entry["speed"] = spec["speed"]
+        if info.get("speed", 1) != 1:
+            entry["speed"] = info["speed"]
         out_states.append(entry)
     transitions = []
     # "exit" first: a script that fires "exit" and a new trigger in one frame ends in the new state.
@@ -264,9 +264,9 @@ def build_controller(states, character=None):
             if tr["from"] == "*":
                 tr["to_self"] = False
             transitions.append(tr)
-    for s, spec in states["states"].items():
-        if spec.get("next"):
-            transitions.append({"from": s, "to": spec["next"], "exit_time": 1})
+    for s, info in states["states"].items():
+        if info.get("next"):
+            transitions.append({"from": s, "to": info["next"], "exit_time": 1})
     return {"parameters": params, "default_state": states["default_state"],
             "states": out_states, "transitions": transitions}
 
