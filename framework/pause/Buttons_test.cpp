@@ -77,8 +77,16 @@ TEST_F(PauseTest, AnOpenUrlButtonHandsItsLinkOn) {
 TEST_F(PauseTest, TheBlockerReportsTheLockAndAPanelWithLinksIsTrackedWhileShown) {
   start("hp_g1_s1");
   std::vector<bool> locks;
-  Zell::CanvasBlocker::OnCanvasLocked.add([&](bool v) { locks.push_back(v); });
   std::vector<std::string> links;
+  // The handlers see this test's locals: they go before the engine shuts down, whatever happens.
+  struct Detach {
+    eng::EventToken token;
+    ~Detach() {
+      Zell::CanvasBlocker::OnCanvasLocked.remove(token);
+      Zell::DialoguePanel::AddLinkHook = nullptr;
+      Zell::DialoguePanel::DeleteLinkHook = nullptr;
+    }
+  } detach{Zell::CanvasBlocker::OnCanvasLocked.add([&](bool v) { locks.push_back(v); })};
   Zell::DialoguePanel::AddLinkHook = [&](Zell::DialoguePanel&) { links.push_back("add"); };
   Zell::DialoguePanel::DeleteLinkHook = [&](Zell::DialoguePanel&) { links.push_back("delete"); };
   auto* panel = find("PauseButton/PausePanel")->getComponent<Zell::PausePanel>();
@@ -97,6 +105,4 @@ TEST_F(PauseTest, TheBlockerReportsTheLockAndAPanelWithLinksIsTrackedWhileShown)
   panel->setEnabled(false);
   EXPECT_EQ(links, (std::vector<std::string>{"add", "delete", "add", "delete"}));
   EXPECT_FALSE(Zell::PauseManager::paused());
-  Zell::DialoguePanel::AddLinkHook = nullptr;
-  Zell::DialoguePanel::DeleteLinkHook = nullptr;
 }

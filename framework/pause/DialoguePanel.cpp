@@ -103,17 +103,21 @@ void PausePanel::onEnable() {
       if (key == KeyCode::Escape) PauseManager::TogglePause();
     });
   }
-  app_token_ = ApplicationEventAgent::AddOnPause([h = eng::Handle<PausePanel>(this)](bool pause) {
+  // Sent to the background, or a window losing focus (which the pause manager treats alike).
+  auto background = [h = eng::Handle<PausePanel>(this)](bool gone) {
     // The pause manager may have paused for the background already: the pause becomes the player's.
-    if (h && pause && !h->ignore_application_pause) PauseManager::HoldPause();
-  });
+    if (h && gone && !h->ignore_application_pause) PauseManager::HoldPause();
+  };
+  app_token_ = ApplicationEventAgent::AddOnPause(background);
+  focus_token_ = ApplicationEventAgent::AddOnFocus([background](bool focus) { background(!focus); });
 }
 
 void PausePanel::onDisable() {
   DialoguePanel::onDisable();
   PauseManager::RemoveOnPause(pause_token_);
   ApplicationEventAgent::RemoveOnPause(app_token_);
-  pause_token_ = app_token_ = 0;
+  ApplicationEventAgent::RemoveOnFocus(focus_token_);
+  pause_token_ = app_token_ = focus_token_ = 0;
   if (PauseManager::paused()) PauseManager::SetPause(false, true);
   if (key_token_) KeyListener::RemoveOnKeyPressed(key_token_);
   key_token_ = 0;

@@ -113,7 +113,7 @@ class PausePanel : public DialoguePanel {
   void onDisable() override;
 
  private:
-  eng::EventToken pause_token_ = 0, key_token_ = 0, app_token_ = 0;
+  eng::EventToken pause_token_ = 0, key_token_ = 0, app_token_ = 0, focus_token_ = 0;
 };
 
 }  // namespace Zell

@@ -270,12 +270,24 @@ TEST_F(PauseTest, APausePanelThatListensToTheBackKeyOrToTheBackground) {
 
   // Not ignoring the application pause: the background pause becomes the player's.
   pp->IgnoreApplicationPause(false);
+  for (const AppEvent& e : kAppEvents) {
+    SCOPED_TRACE(e.name);
+    e.leave();
+    flushInput(1);
+    e.back();
+    flushInput(1);
+    EXPECT_TRUE(PauseManager::paused());
+    EXPECT_TRUE(PauseManager::game_paused());
+    PauseManager::SetPause(false, true);
+  }
+  // Ignoring it (the default), the game comes back running.
+  pp->IgnoreApplicationPause(true);
   eng::inject::pause(true);
   flushInput(1);
   eng::inject::pause(false);
   flushInput(1);
-  EXPECT_TRUE(PauseManager::paused());
-  EXPECT_TRUE(PauseManager::game_paused());
+  EXPECT_FALSE(PauseManager::paused());
+  PauseManager::SetPause(true, true);
 
   // Disabled while paused, the panel resumes the game.
   pp->setEnabled(false);
