@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "framework/SceneLoader.h"
 #include "framework/Services.h"
 
@@ -61,6 +62,7 @@ eng::Routine ServiceFade::GroupFade(eng::Handle<eng::ui::CanvasGroup> group, flo
 }
 
 void ServiceFade::FadeScreen(float target_alpha, float duration, std::function<void()> callback) {
+  eng::trace::write("fade", {{"to", target_alpha}, {"seconds", duration}});
   if (!CheckUIAgent("FadeScreen", true) || !agent) {
     if (callback) callback();
     return;

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "framework/SceneLoader.h"
-#include "publisher/HostActivity.h"
+#include "publisher/HostBridge.h"
 
 namespace publisher {
 

@@ -12,7 +12,6 @@
 #include "publisher/HostAdPanel.h"
 
 using publisher::AD;
-using publisher::HostMessages;
 using pubtest::PublisherTest;
 using Zell::SceneLoader;
 using Zell::Scenes;
@@ -51,30 +50,33 @@ const char* answerName(HostAnswer a) {
 
 TEST_F(PublisherTest, EveryRequestLogsItsLineThenCallsItsHostMethodWhateverTheHostDoes) {
   startOnMainMenu();
-  auto stand_in = publisher::DesktopHostActivity::installed();
-  ASSERT_TRUE(stand_in);
+  using publisher::DesktopHost;
   for (HostAnswer answer : {HostAnswer::Normal, HostAnswer::Missing, HostAnswer::Throws, HostAnswer::NoHost}) {
     for (const Request& r : kRequests) {
       SCOPED_TRACE(std::string(r.name) + ", host " + answerName(answer));
-      stand_in->clearScripts();
-      publisher::HostBridge::Install(answer == HostAnswer::NoHost ? nullptr : stand_in);
-      if (answer == HostAnswer::Missing) stand_in->scriptMissing(r.host_method);
-      if (answer == HostAnswer::Throws) stand_in->scriptThrows(r.host_method, "the host fell over");
+      DesktopHost::clearScripts();
+      removeHost(answer == HostAnswer::NoHost);
+      if (answer == HostAnswer::Missing) DesktopHost::scriptMissing(r.host_method);
+      if (answer == HostAnswer::Throws) DesktopHost::scriptThrows(r.host_method, "the host fell over");
       if (auto* panel = publisher::HostAdPanel::instance(); panel->visible()) panel->close();
       clearRecords();
 
       EXPECT_NO_THROW(r.op(*AD::ins()));
 
+      const auto* line = findLog(r.log_line);
+      ASSERT_NE(line, nullptr) << "the log line is written whether or not the host answers";
+      EXPECT_EQ(countErrors(), 0) << "failures of the host are dropped without a message";
+      if (answer == HostAnswer::NoHost) {
+        EXPECT_TRUE(calls.empty()) << "without a host nothing is called";
+        continue;
+      }
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0].method, r.host_method);
       EXPECT_TRUE(calls[0].args.empty());
-      const auto* line = findLog(r.log_line);
-      ASSERT_NE(line, nullptr) << "the log line is written whether or not the host answers";
       EXPECT_LT(line->order, calls[0].order) << "the log line comes before the call";
-      EXPECT_EQ(countErrors(), 0) << "failures of the host are dropped without a message";
     }
   }
-  publisher::HostBridge::Install(stand_in);
+  removeHost(false);
 }
 
 TEST_F(PublisherTest, TheInPlayTimerAsksEveryTwentySecondsOfGameTime) {
@@ -129,7 +131,7 @@ TEST_F(PublisherTest, CallBackRunsTheLatestStoredCallbackEveryTimeTheHostSendsIt
   AD& ad = *AD::ins();
   clearRecords();
   // Nothing stored: the host's message is harmless.
-  HostMessages::Send("AD", "CallBack");
+  eng::android::Messages::send("AD", "CallBack", "");
   game->step();
   EXPECT_NO_THROW(ad.CallBack());
   EXPECT_EQ(countErrors(), 0);
@@ -137,8 +139,8 @@ TEST_F(PublisherTest, CallBackRunsTheLatestStoredCallbackEveryTimeTheHostSendsIt
   int first = 0, second = 0;
   ad.VideoAD([&] { ++first; });
   ad.VideoAD([&] { ++second; });  // replaces the first
-  HostMessages::Send("AD", "CallBack");
-  HostMessages::Send("AD", "CallBack");
+  eng::android::Messages::send("AD", "CallBack", "");
+  eng::android::Messages::send("AD", "CallBack", "");
   EXPECT_EQ(second, 0) << "host messages wait for the next frame";
   game->step();
   EXPECT_EQ(first, 0);
@@ -150,7 +152,7 @@ TEST_F(PublisherTest, CallBackRunsTheLatestStoredCallbackEveryTimeTheHostSendsIt
   const auto main_thread = std::this_thread::get_id();
   std::thread::id ran_on;
   ad.VideoAD([&] { ran_on = std::this_thread::get_id(); });
-  std::thread([] { HostMessages::Send("AD", "CallBack"); }).join();
+  std::thread([] { eng::android::Messages::send("AD", "CallBack", ""); }).join();
   EXPECT_EQ(ran_on, std::thread::id());
   game->step();
   EXPECT_EQ(ran_on, main_thread);
@@ -161,7 +163,7 @@ TEST_F(PublisherTest, AWatchedVideoOnTheStandInCallsBackAndOneClosedEarlyDoesNot
   AD& ad = *AD::ins();
   auto* panel = publisher::HostAdPanel::instance();
   if (panel->visible()) panel->close();
-  const double seconds = host().options().ad_seconds;
+  const double seconds = publisher::DesktopHost::options().ad_seconds;
 
   int rewarded = 0;
   ad.VideoAD([&] { ++rewarded; });
@@ -259,7 +261,7 @@ TEST_F(PublisherTest, AHeadlessRunThatSwitchesScenesTracesItsHostCalls) {
   while (std::getline(in, text)) {
     auto line = nlohmann::json::parse(text, nullptr, false);
     ASSERT_TRUE(line.is_object()) << text;
-    if (line["ev"] == "host") {
+    if (line["ev"] == "host" && line.value("class", "") == eng::android::kActivityClass) {
       EXPECT_TRUE(line["args"].is_array());
       host_methods.push_back(line["method"]);
       last_host_at = index;

@@ -1,9 +1,10 @@
 #include "publisher/DesktopHost.h"
 
 #include <array>
+#include <map>
 #include <string_view>
 
-#include "engine/core/Engine.h"
+#include "engine/android/StandIns.h"
 #include "engine/core/Log.h"
 #include "publisher/HostAdPanel.h"
 
@@ -11,86 +12,118 @@ namespace publisher {
 
 namespace {
 
+using eng::android::Args;
+using eng::android::JavaException;
+using eng::android::JavaObject;
+using eng::android::Value;
+
 constexpr std::array<std::string_view, 7> kAdPlacements = {"ShowStartAD", "ShowButtonClickAD", "ShowSceneAD",
                                                             "ShowWinLoseAD", "ShowPauseAD", "Show30AD", "ShowVideoAD"};
 constexpr std::array<std::string_view, 4> kRegistrations = {"SetEmail", "SetMoreGame", "SetPolicy", "SetZhuxiao"};
 constexpr std::array<std::string_view, 3> kMenuClicks = {"MoreGame", "Policy", "Zhuxiao"};
 
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& list, const std::string& method) {
-  for (auto m : list)
-    if (m == method) return true;
-  return false;
+struct Script {
+  enum class Kind { Missing, Throws, Reply } kind;
+  std::string text;
+};
+
+struct HostState {
+  DesktopHost::Options options;
+  std::map<std::string, Script> scripts;
+};
+HostState& S() {
+  static HostState s;
+  return s;
 }
 
-std::string pageCaption(const std::string& method) {
-  if (method == "MoreGame") return "More games from the publisher";
-  if (method == "Policy") return "The publisher's privacy policy";
-  return "Cancel the publisher account";
+[[noreturn]] void noSuchMethod(const std::string& method, const Args& args) {
+  std::string sig;
+  for (auto& a : args) sig += (sig.empty() ? "" : ", ") + std::string(a.kind());
+  throw JavaException("java.lang.NoSuchMethodError: no method " + method + "(" + sig + ") in class L" +
+                      eng::android::kActivityClass + ";");
 }
 
-// On a desktop build the stand-in is the host.
-FB_ENGINE_MODULE(eng::EngineModule{"DesktopHost", 41,
-                                   [](const eng::EngineConfig&) {
-                                     HostBridge::Install(std::make_shared<DesktopHostActivity>());
-                                   },
-                                   nullptr});
-
-}  // namespace
-
-bool DesktopHostActivity::isAdPlacement(const std::string& method) { return listed(kAdPlacements, method); }
-bool DesktopHostActivity::isRegistration(const std::string& method) { return listed(kRegistrations, method); }
-bool DesktopHostActivity::isMenuClick(const std::string& method) { return listed(kMenuClicks, method); }
-
-std::shared_ptr<DesktopHostActivity> DesktopHostActivity::installed() {
-  if (!HostBridge::HasActivity()) return nullptr;
-  return std::dynamic_pointer_cast<DesktopHostActivity>(HostBridge::CurrentActivity());
-}
-
-void DesktopHostActivity::scriptMissing(const std::string& method) { scripts_[method] = {Script::Kind::Missing, {}}; }
-void DesktopHostActivity::scriptThrows(const std::string& method, const std::string& what) {
-  scripts_[method] = {Script::Kind::Throws, what};
-}
-void DesktopHostActivity::scriptReply(const std::string& method, const std::string& value) {
-  scripts_[method] = {Script::Kind::Reply, value};
-}
-void DesktopHostActivity::clearScripts() { scripts_.clear(); }
-
-void DesktopHostActivity::call(const std::string& method, const std::vector<std::string>& args) {
-  auto scripted = scripts_.find(method);
-  if (scripted != scripts_.end()) {
-    if (scripted->second.kind == Script::Kind::Missing) throw HostMethodMissing("DesktopHost: no method " + method);
-    if (scripted->second.kind == Script::Kind::Throws) throw HostError(scripted->second.text);
+// Scripted failures come first, then the signature: no arguments, or three texts.
+void check(const std::string& method, const Args& args, std::size_t texts) {
+  if (auto it = S().scripts.find(method); it != S().scripts.end()) {
+    if (it->second.kind == Script::Kind::Missing) noSuchMethod(method, args);
+    if (it->second.kind == Script::Kind::Throws) throw JavaException(it->second.text);
   }
-  if (isAdPlacement(method) && args.empty()) return showAd(method);
-  if (isMenuClick(method) && args.empty()) return showPage(method);
-  if (isRegistration(method) && args.size() == 3) return reply(method, args);
-  throw HostMethodMissing("DesktopHost: no method " + method + " taking " + std::to_string(args.size()) +
-                          " arguments");
+  bool ok = args.size() == texts;
+  for (std::size_t i = 0; ok && i < args.size(); ++i) ok = args[i].asString().has_value();
+  if (!ok) noSuchMethod(method, args);
 }
 
-void DesktopHostActivity::showAd(const std::string& method) {
+void showAd(const std::string& method) {
   const bool video = method == "ShowVideoAD";
   HostAdPanel* panel = HostAdPanel::instance();
-  bool shown = panel->show(method, video ? HostAdPanel::Kind::Video : HostAdPanel::Kind::Interstitial,
-                           video ? "A rewarded video: watch it to the end for the reward" : "An ad of the host (" + method + ")", options_.ad_seconds, [video](HostAdPanel::Ending ending) {
-                             // The game hears of a video only when it was watched to the end.
-                             if (video && ending == HostAdPanel::Ending::Finished)
-                               HostMessages::Send(HostMessages::kAdObject, HostMessages::kCallBack);
-                           });
+  const bool shown =
+      panel->show(method, video ? HostAdPanel::Kind::Video : HostAdPanel::Kind::Interstitial,
+                  video ? "A rewarded video: watch it to the end for the reward" : "An ad of the host (" + method + ")",
+                  S().options.ad_seconds, [video](HostAdPanel::Ending ending) {
+                    // The game hears of a video only when it was watched to the end.
+                    if (video && ending == HostAdPanel::Ending::Finished)
+                      eng::android::Messages::send("AD", "CallBack", "");
+                  });
   if (!shown) eng::log::info("DesktopHost: " + method + " ignored, an ad is on screen");
 }
 
-void DesktopHostActivity::showPage(const std::string& method) {
-  if (!HostAdPanel::instance()->show(method, HostAdPanel::Kind::Page, pageCaption(method), options_.ad_seconds, nullptr))
+void showPage(const std::string& method) {
+  const char* caption = method == "MoreGame" ? "More games from the publisher"
+                        : method == "Policy" ? "The publisher's privacy policy"
+                                             : "Cancel the publisher account";
+  if (!HostAdPanel::instance()->show(method, HostAdPanel::Kind::Page, caption, S().options.ad_seconds, nullptr))
     eng::log::info("DesktopHost: " + method + " ignored, an ad is on screen");
 }
 
-void DesktopHostActivity::reply(const std::string& method, const std::vector<std::string>& args) {
-  auto scripted = scripts_.find(method);
-  const std::string& value =
-      scripted != scripts_.end() && scripted->second.kind == Script::Kind::Reply ? scripted->second.text : args[2];
-  HostMessages::Send(args[0], args[1], value);
+void reply(const std::string& method, const Args& args) {
+  std::string value = *args[2].asString();
+  if (auto it = S().scripts.find(method); it != S().scripts.end() && it->second.kind == Script::Kind::Reply)
+    value = it->second.text;
+  eng::android::Messages::send(*args[0].asString(), *args[1].asString(), value);
 }
+
+// Defined again at every engine start, so scripts never outlive their session.
+FB_STAND_INS() {
+  S() = HostState{};
+  auto activity = eng::android::StandIns::define(eng::android::kActivityClass);
+  for (auto m : kAdPlacements) {
+    std::string method(m);
+    activity.method(method, [method](JavaObject&, const Args& a) {
+      check(method, a, 0);
+      showAd(method);
+      return Value();
+    });
+  }
+  for (auto m : kMenuClicks) {
+    std::string method(m);
+    activity.method(method, [method](JavaObject&, const Args& a) {
+      check(method, a, 0);
+      showPage(method);
+      return Value();
+    });
+  }
+  for (auto m : kRegistrations) {
+    std::string method(m);
+    activity.method(method, [method](JavaObject&, const Args& a) {
+      check(method, a, 3);
+      reply(method, a);
+      return Value();
+    });
+  }
+}
+
+}  // namespace
+
+DesktopHost::Options& DesktopHost::options() { return S().options; }
+
+void DesktopHost::scriptMissing(const std::string& method) { S().scripts[method] = {Script::Kind::Missing, {}}; }
+void DesktopHost::scriptThrows(const std::string& method, const std::string& what) {
+  S().scripts[method] = {Script::Kind::Throws, what};
+}
+void DesktopHost::scriptReply(const std::string& method, const std::string& value) {
+  S().scripts[method] = {Script::Kind::Reply, value};
+}
+void DesktopHost::clearScripts() { S().scripts.clear(); }
 
 }  // namespace publisher

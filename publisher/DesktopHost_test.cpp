@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "publisher/HostAdPanel.h"
 
-using publisher::DesktopHostActivity;
+using publisher::DesktopHost;
 using publisher::HostAdPanel;
 using publisher::HostBridge;
 using pubtest::PublisherTest;
@@ -17,7 +17,7 @@ TEST_F(PublisherTest, TheStandInsAdCoversTheGameForAFewRealSecondsOrUntilClosed)
   startOnMainMenu();
   HostAdPanel* panel = HostAdPanel::instance();
   if (panel->visible()) panel->close();
-  const double seconds = host().options().ad_seconds;
+  const double seconds = DesktopHost::options().ad_seconds;
   ASSERT_GT(seconds, 1);
 
   // The game is paused: the panel still counts down in real time.
@@ -54,10 +54,12 @@ TEST_F(PublisherTest, TheStandInsAdCoversTheGameForAFewRealSecondsOrUntilClosed)
 
 TEST_F(PublisherTest, TheStandInHasOnlyTheHostsMethods) {
   startOnMainMenu();
-  DesktopHostActivity& stand_in = host();
+  auto activity = eng::android::currentActivity();
+  ASSERT_NE(activity, nullptr);
+  using eng::android::Args;
   struct Case {
     const char* method;
-    std::vector<std::string> args;
+    Args args;
     bool exists;
   };
   const Case cases[] = {
@@ -67,6 +69,7 @@ TEST_F(PublisherTest, TheStandInHasOnlyTheHostsMethods) {
       {"Policy", {}, true},
       {"SetPolicy", {"Policy", "setPolicy", "-1"}, true},
       {"SetPolicy", {"Policy", "setPolicy"}, false},  // the registration takes three texts
+      {"SetPolicy", {"Policy", "setPolicy", -1}, false},
       {"ShowStartAD", {"now"}, false},
       {"ShowInterstitial", {}, false},
       {"setEmail", {"kefu"}, false},  // a reply method of the game, not of the host
@@ -75,23 +78,23 @@ TEST_F(PublisherTest, TheStandInHasOnlyTheHostsMethods) {
     SCOPED_TRACE(c.method);
     if (auto* panel = HostAdPanel::instance(); panel->visible()) panel->close();
     if (c.exists) {
-      EXPECT_NO_THROW(stand_in.call(c.method, c.args));
+      EXPECT_NO_THROW(activity->call(c.method, c.args));
     } else {
-      EXPECT_THROW(stand_in.call(c.method, c.args), publisher::HostMethodMissing);
+      EXPECT_THROW(activity->call(c.method, c.args), eng::android::JavaException);
     }
   }
   // Scripted answers win over the stand-in's own.
-  stand_in.scriptThrows("Show30AD", "host failure");
-  EXPECT_THROW(stand_in.call("Show30AD", {}), publisher::HostError);
-  stand_in.scriptMissing("ShowStartAD");
-  EXPECT_THROW(stand_in.call("ShowStartAD", {}), publisher::HostMethodMissing);
-  stand_in.clearScripts();
-  EXPECT_NO_THROW(stand_in.call("ShowStartAD", {}));
+  DesktopHost::scriptThrows("Show30AD", "host failure");
+  EXPECT_THROW(activity->call("Show30AD"), eng::android::JavaException);
+  DesktopHost::scriptMissing("ShowStartAD");
+  EXPECT_THROW(activity->call("ShowStartAD"), eng::android::JavaException);
+  DesktopHost::clearScripts();
+  if (auto* panel = HostAdPanel::instance(); panel->visible()) panel->close();
+  EXPECT_NO_THROW(activity->call("ShowStartAD"));
 
-  // Without an installed activity the bridge reports that no host runs the game.
-  HostBridge::Install(nullptr);
+  // Without a Java side the bridge reports that no host runs the game.
+  removeHost();
   EXPECT_THROW(HostBridge::Call("ShowStartAD"), publisher::HostUnavailable);
-  EXPECT_EQ(DesktopHostActivity::installed(), nullptr);
 }
 
 namespace {
@@ -108,7 +111,7 @@ TEST_F(PublisherTest, TheDrawnAdTakesEveryTouchUntilItsCloseButtonIsPressed) {
   startOnMainMenu();
   Zell::SceneLoader::SwitchToScene(Zell::Scenes::TestMenu, Zell::TransitionMethod::None);
   ASSERT_TRUE(settleOn("TestMenu"));
-  host().scriptReply("SetMoreGame", "1");
+  publisher::DesktopHost::scriptReply("SetMoreGame", "1");
 
   HostAdPanel* panel = HostAdPanel::instance();
   if (panel->visible()) panel->close();

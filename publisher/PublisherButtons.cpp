@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "publisher/HostActivity.h"
+#include "publisher/HostBridge.h"
 #include "engine/ui/Controls.h"
 
 namespace publisher {
@@ -40,7 +40,7 @@ void PublisherButton::ShowAD(const std::string& method) {
 
 void PublisherButton::ShowAD(const std::string& method, const std::string& object_name, const std::string& reply_method,
                              const std::string& test_value) {
-  HostMessages::ExpectReply(object_name, reply_method);
+  HostBridge::ExpectReply(object_name, reply_method);
   try {
     HostBridge::Call(method, {object_name, reply_method, test_value});
   } catch (...) {

@@ -1,17 +1,14 @@
 // The publisher's menu controls: registration on every enable, the host's replies, clicks, and
 // the messages from the host that reach nobody.
 
-#include <map>
-
 #include "publisher/PublisherFixture.h"
 
 #include "engine/core/GameObject.h"
-#include "publisher/HostAdPanel.h"
-#include "publisher/PublisherButtons.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "publisher/HostAdPanel.h"
+#include "publisher/PublisherButtons.h"
 
-using publisher::HostMessages;
 using pubtest::PublisherTest;
 using Zell::SceneLoader;
 using Zell::Scenes;
@@ -24,7 +21,7 @@ std::string address(const std::string& mailbox) {
 
 class PublisherButtonsTest : public PublisherTest {
  protected:
-  // The publisher menu scene, with the fake UI, once its registrations have been answered.
+  // The publisher menu scene, once its registrations have been answered.
   void openMenu() {
     startOnMainMenu();
     SceneLoader::SwitchToScene(Scenes::TestMenu, Zell::TransitionMethod::None);
@@ -116,7 +113,7 @@ TEST_F(PublisherButtonsTest, TheHostsReplyHidesOnMinusOneAndOtherwiseShows) {
   openMenu();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " <- \"" + c.reply + "\"");
-    host().scriptReply(c.registration, c.reply);
+    publisher::DesktopHost::scriptReply(c.registration, c.reply);
     setAddressText("unset");
     clearRecords();
     reenable(c.control);
@@ -134,7 +131,7 @@ TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
   openMenu();
   // Bring every control back, with the host answering "show".
   for (auto [control, registration] : {std::pair{"Policy", "SetPolicy"}, std::pair{"Cancel", "SetZhuxiao"}}) {
-    host().scriptReply(registration, "1");
+    publisher::DesktopHost::scriptReply(registration, "1");
     reenable(control);
     ASSERT_TRUE(object(control)->activeSelf());
   }
@@ -148,7 +145,7 @@ TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
     eng::ui::Button* b = button(c.control);
     ASSERT_NE(b, nullptr);
     if (panel->visible()) panel->close();
-    host().clearScripts();
+    publisher::DesktopHost::clearScripts();
     clearRecords();
     b->press();
     ASSERT_EQ(calls.size(), 1u);
@@ -157,9 +154,9 @@ TEST_F(PublisherButtonsTest, ClicksGoToTheHostAndItsFailuresAreSwallowed) {
     EXPECT_TRUE(panel->visible()) << "the stand-in shows the publisher's page";
     EXPECT_EQ(panel->placement(), c.host_method);
 
-    host().scriptMissing(c.host_method);
+    publisher::DesktopHost::scriptMissing(c.host_method);
     EXPECT_NO_THROW(b->press());
-    host().scriptThrows(c.host_method, "page failed");
+    publisher::DesktopHost::scriptThrows(c.host_method, "page failed");
     EXPECT_NO_THROW(b->press());
     EXPECT_EQ(countCalls(c.host_method), 3);
     EXPECT_EQ(countErrors(), 0);
@@ -175,8 +172,8 @@ TEST_F(PublisherButtonsTest, AMissingOrFailingRegistrationLeavesTheControlAsItIs
   openMenu();
   for (bool missing : {true, false}) {
     SCOPED_TRACE(missing ? "missing" : "throwing");
-    if (missing) host().scriptMissing("SetMoreGame");
-    else host().scriptThrows("SetMoreGame", "registration failed");
+    if (missing) publisher::DesktopHost::scriptMissing("SetMoreGame");
+    else publisher::DesktopHost::scriptThrows("SetMoreGame", "registration failed");
     clearRecords();
     reenable("MoreGames");
     EXPECT_EQ(countCalls("SetMoreGame"), 1);
@@ -184,10 +181,10 @@ TEST_F(PublisherButtonsTest, AMissingOrFailingRegistrationLeavesTheControlAsItIs
     EXPECT_EQ(countErrors(), 0);
   }
   // Without any host the controls stay as the scene made them.
-  publisher::HostBridge::Install(nullptr);
+  removeHost();
   clearRecords();
   EXPECT_NO_THROW(reenable("Email"));
-  EXPECT_EQ(countCalls("SetEmail"), 1) << "the attempt is still traced";
+  EXPECT_EQ(countCalls("SetEmail"), 0);
   EXPECT_TRUE(object("Email")->activeSelf());
 }
 
@@ -202,19 +199,19 @@ TEST_F(PublisherButtonsTest, HostMessagesReachOnlyTheReceiversTheGameExpects) {
     const char* why;  // part of the log line
   };
   const Case dropped[] = {
-      {"MoreGames", "setPolicy", "-1", "expects no such message"},  // a reply method of another control
-      {"MoreGames", "MoreGame", "", "expects no such message"},     // a click is not a reply
-      {"Email", "SetActive", "false", "expects no such message"},
-      {"AD", "StartAD", "", "expects no such message"},
-      {"Nobody", "CallBack", "", "expects no such message"},
-      {"Policy", "setPolicy", "1", "no active object"},  // hidden: it hears nothing until shown again
+      {"MoreGames", "setPolicy", "-1", "has no registered receiver; dropped"},  // a reply method of another control
+      {"MoreGames", "MoreGame", "", "has no registered receiver; dropped"},     // a click is not a reply
+      {"Email", "SetActive", "false", "has no registered receiver; dropped"},
+      {"AD", "StartAD", "", "has no registered receiver; dropped"},
+      {"Nobody", "CallBack", "", "has no registered receiver; dropped"},
+      {"Policy", "setPolicy", "1", "no active object \"Policy\"; dropped"},  // hidden: it hears nothing until shown again
   };
   for (const Case& c : dropped) {
     SCOPED_TRACE(std::string(c.object) + "." + c.method);
     clearRecords();
-    HostMessages::Send(c.object, c.method, c.value);
+    eng::android::Messages::send(c.object, c.method, c.value);
     game->step();
-    EXPECT_EQ(countLogContaining("HostMessages: dropped"), 1);
+    EXPECT_EQ(countLogContaining("AndroidBridge: message " + std::string(c.object) + "." + c.method), 1);
     EXPECT_EQ(countLogContaining(c.why), 1);
     EXPECT_TRUE(calls.empty()) << "nothing was run";
   }
@@ -224,8 +221,8 @@ TEST_F(PublisherButtonsTest, HostMessagesReachOnlyTheReceiversTheGameExpects) {
   EXPECT_EQ(rewarded, 0);
 
   // The expected ones arrive.
-  HostMessages::Send("MoreGames", "setMoreGame", "-1");
-  HostMessages::Send("AD", "CallBack");
+  eng::android::Messages::send("MoreGames", "setMoreGame", "-1");
+  eng::android::Messages::send("AD", "CallBack", "");
   game->step();
   EXPECT_FALSE(object("MoreGames")->activeSelf());
   EXPECT_EQ(rewarded, 1);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/StandIns.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -16,7 +18,7 @@
 #include "framework/SceneLoader.h"
 #include "publisher/AD.h"
 #include "publisher/DesktopHost.h"
-#include "publisher/HostActivity.h"
+#include "publisher/HostBridge.h"
 
 namespace pubtest {
 
@@ -40,9 +42,11 @@ class PublisherTest : public ::testing::Test {
       log.push_back({level, std::string(text), order_++});
     });
     listener_ = eng::trace::addListener([this](const nlohmann::json& line) {
-      if (line.value("ev", "") != "host") return;
+      // Calls on the host's activity (not the bridge's own look-up of the activity).
+      if (line.value("ev", "") != "host" || line.value("class", "") != eng::android::kActivityClass) return;
       HostCall call{line.value("method", ""), {}, eng::Time::unscaledTime(), order_++};
-      if (line.contains("args")) call.args = line["args"].get<std::vector<std::string>>();
+      if (line.contains("args") && line["args"].is_array())
+        for (auto& a : line["args"]) call.args.push_back(a.is_string() ? a.get<std::string>() : a.dump());
       calls.push_back(std::move(call));
     });
   }
@@ -73,11 +77,8 @@ class PublisherTest : public ::testing::Test {
   // Steps whole frames of real time (the headless clock: 1/60 s per frame), whatever the time scale.
   void runRealSeconds(double seconds) { game->step(static_cast<int>(std::lround(seconds * 60.0))); }
 
-  publisher::DesktopHostActivity& host() {
-    auto h = publisher::DesktopHostActivity::installed();
-    EXPECT_TRUE(h) << "the desktop stand-in is not installed";
-    return *h;
-  }
+  // No Java side: the game runs without a host.
+  static void removeHost(bool removed = true) { eng::android::StandIns::setMissing(eng::android::kPlayerClass, removed); }
 
   int countCalls(std::string_view method) const {
     int n = 0;

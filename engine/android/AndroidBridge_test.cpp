@@ -205,12 +205,18 @@ TEST_F(Bridge, StandInsAreDefinedByTableAndRebuiltEachSession) {
   EXPECT_EQ(echo->callStatic("twice", {21}).asInt(), 42);
   EXPECT_EQ(echo->newObject({"world"})->call("greeting").asString(), "hello world");
   // Something defined on the fly lives for this session only.
-  StandIns::define(kActivityClass).method("ShowStartAD", [](JavaObject&, const Args&) { return Value(); });
-  EXPECT_NO_THROW(currentActivity()->call("ShowStartAD"));
+  StandIns::define(kActivityClass).recordOnly({"ShowTestOnlyAD", "SetEmail"});
+  auto activity = currentActivity();
+  EXPECT_TRUE(activity->call("ShowTestOnlyAD").isNull());
+  activity->call("SetEmail", {"EmailLabel", "setEmail", "-1"});
+  auto calls = StandIns::callsTo(kActivityClass, "SetEmail");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, nlohmann::json::parse(R"(["EmailLabel", "setEmail", "-1"])"));
+  EXPECT_NO_THROW(activity->call("runOnUiThread", {Runnable([] {})}));  // the built-in methods stay
   StandIns::setMissing("test.Echo");
   start();
   EXPECT_TRUE(JavaClass::find("test.Echo"));  // faults do not outlive the session
-  EXPECT_THROW(currentActivity()->call("ShowStartAD"), JavaException);
+  EXPECT_THROW(currentActivity()->call("ShowTestOnlyAD"), JavaException);
   EXPECT_TRUE(StandIns::callsTo("test.Echo").empty());  // the call log is per session too
 }
 

@@ -125,6 +125,11 @@ StandIns::Builder& StandIns::Builder::constructor(Constructor fn) {
   return *this;
 }
 
+StandIns::Builder& StandIns::Builder::recordOnly(std::initializer_list<std::string_view> names) {
+  for (auto name : names) method(std::string(name), [](JavaObject&, const Args&) { return Value(); });
+  return *this;
+}
+
 StandIns::Builder StandIns::define(std::string class_name) {
   R().classes[class_name];
   return Builder(std::move(class_name));

@@ -9,7 +9,8 @@
 //     using namespace eng::android;
 //     StandIns::define(kActivityClass)
 //         .method("ShowStartAD", [](JavaObject&, const Args&) { return Value(); })
-//         .method("SetEmail", [](JavaObject&, const Args& a) { ...; return Value(); });
+//         .method("SetEmail", [](JavaObject&, const Args& a) { ...; return Value(); })
+//         .recordOnly({"ShowButtonClickAD", "ShowSceneAD"});
 //   }
 //
 // The definitions run again whenever the registry is rebuilt (every engine start), so stand-in
@@ -40,6 +41,9 @@ class StandIns {
     Builder& method(std::string name, InstanceMethod fn);
     Builder& staticField(std::string name, StaticField fn);
     Builder& constructor(Constructor fn);
+    // Instance methods that take any arguments, return null and do nothing but appear in the
+    // trace and the call log (a host's fire-and-forget requests).
+    Builder& recordOnly(std::initializer_list<std::string_view> names);
 
    private:
     friend class StandIns;

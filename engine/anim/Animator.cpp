@@ -116,7 +116,12 @@ bool Animator::getBool(const std::string& name) const {
   return values_[static_cast<std::size_t>(p)];
 }
 
-bool Animator::isState(std::string_view state_name) const { return currentStateName() == state_name; }
+bool Animator::isState(std::string_view state_name) const {
+  // Layer-qualified names ("Base Layer.idle") name the same state: there is one layer.
+  constexpr std::string_view kLayer = "Base Layer.";
+  if (state_name.starts_with(kLayer)) state_name.remove_prefix(kLayer.size());
+  return !state_name.empty() && currentStateName() == state_name;
+}
 
 std::string_view Animator::currentStateName() const {
   if (!ctrl_ || state_ < 0) return {};

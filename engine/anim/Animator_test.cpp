@@ -26,6 +26,7 @@ struct EventProbe : Component {
   void Done() { calls.push_back("Done"); }
   void Step() { calls.push_back("Step"); }
   void Hide() { gameObject()->setActive(false); }
+  void Vanish() { GameObject::destroyImmediate(gameObject()); }
 };
 // A second receiver on the same object: events reach every component that has the method.
 struct CheerEcho : Component {
@@ -38,7 +39,8 @@ FB_COMPONENT(EventProbe, "MotionEventProbe") {
       .method("Count", &EventProbe::Count)
       .method("Done", &EventProbe::Done)
       .method("Step", &EventProbe::Step)
-      .method("Hide", &EventProbe::Hide);
+      .method("Hide", &EventProbe::Hide)
+      .method("Vanish", &EventProbe::Vanish);
 }
 FB_COMPONENT(CheerEcho, "MotionCheerEcho") { r.method("Cheer", &CheerEcho::Cheer); }
 
@@ -276,6 +278,17 @@ TEST_F(AnimatorTest, AnEventMayDeactivateOrDestroyTheAnimatedObject) {
   EXPECT_TRUE(probe_->calls.empty()) << "an event that hides the object ends that frame's events";
   GameObject::destroy(kid_);
   step(3);
+
+  // Destroyed at once by its own event, with more events due in the same frame.
+  session_.resourceText("Anim/Vanish2", R"({"states": [{"name": "go", "clip": {"length": 1, "curves": [
+      {"path": "Head", "property": "position.x", "keys": [[0, 0], [1, 1]]}],
+      "events": [{"time": 0.1, "function": "Vanish"}, {"time": 0.2, "function": "Cheer"}]}}]})");
+  GameObject* other = instantiate(Resources::loadTemplate("Chars/Kid"));
+  Handle<GameObject> handle(other);
+  other->getComponent<Animator>()->setController("Anim/Vanish2");
+  other->getComponent<Animator>()->speed = 30;
+  step(2);
+  EXPECT_FALSE(handle);
 }
 
 TEST_F(AnimatorTest, BrokenControllersAndClipsAreLoggedAndHarmless) {
@@ -316,6 +329,8 @@ TEST_F(AnimatorTest, BrokenControllersAndClipsAreLoggedAndHarmless) {
   EXPECT_TRUE(has("Animator: Kid(Clone): no parameter \"dance\""));
   EXPECT_TRUE(has("Animator: Kid(Clone): no state \"fly\""));
   EXPECT_TRUE(anim_->isState("idle"));
+  EXPECT_TRUE(anim_->isState("Base Layer.idle"));
+  EXPECT_FALSE(anim_->isState(""));
 }
 
 TEST_F(AnimatorTest, MissingAppliersAndChildrenAreReportedOnce) {

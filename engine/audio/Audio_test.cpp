@@ -362,6 +362,13 @@ TEST_F(AudioSession, IsPlayingFollowsTheEngineClock) {
   game_->runSeconds(0.5);
   EXPECT_TRUE(src->isPlaying());
   EXPECT_NEAR(src->time(), 0.5, 1.0 / 60);
+  // A copy takes the settings, not the playback.
+  src->volume = 0.4f;
+  auto* copy = eng::GameObject::instantiate(*go)->getComponent<eng::AudioSource>();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->clip, src->clip);
+  EXPECT_FLOAT_EQ(copy->volume, 0.4f);
+  EXPECT_FALSE(copy->isPlaying());
   src->Pause();
   game_->runSeconds(2.0);
   EXPECT_FALSE(src->isPlaying());

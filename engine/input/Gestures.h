@@ -20,7 +20,9 @@
 //   }
 // The handler is called only while the component is active and enabled; it is dropped once the
 // component is disabled or destroyed, so nothing needs undoing in onDisable. Subscribing again from
-// the same line of code replaces the earlier subscription of that component.
+// the same line of code replaces the earlier subscription of that component (a helper that
+// subscribes for its caller should take a std::source_location and pass it on, or a component
+// calling it twice keeps only the second handler). unsubscribeAll(this) drops them explicitly.
 
 #include <cstdint>
 #include <functional>

@@ -13,6 +13,10 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 using eng::GameObject;
 using eng::GestureType;
@@ -332,11 +336,10 @@ TEST_F(GesturesTest, WithoutHooksRenderersAndTheMainCameraDecide) {
   auto* table_r = table->addComponent<eng::SpriteRenderer>();
   table_r->setSortingOrder(10);
   GameObject* cake = spot("Cake", {10.3f, 0, 0}, 1);
-  // The collider sits on a child; the renderer that counts is the parent's.
-  GameObject* holder = GameObject::create("CakeArt");
-  holder->transform().setPosition({10.3f, 0, 0});
-  holder->addComponent<eng::SpriteRenderer>()->setSortingLayerName("Layer_1");
-  cake->setParent(holder);
+  // The renderer that counts may sit on a child of the collider's object (the prop's art).
+  GameObject* art = GameObject::create("CakeArt");
+  art->setParent(cake, false);
+  art->addComponent<eng::SpriteRenderer>()->setSortingLayerName("Layer_1");
 
   Recorder rec;
   Vec2 at = picking::worldToScreen({10.1f, 0.1f, 0});
@@ -348,8 +351,34 @@ TEST_F(GesturesTest, WithoutHooksRenderersAndTheMainCameraDecide) {
   EXPECT_NEAR(rec.events[0].world.y, 0.1f, 1e-3f);
 
   // Same layer: the order decides.
-  holder->getComponent<eng::SpriteRenderer>()->setSortingLayerName("Default");
+  art->getComponent<eng::SpriteRenderer>()->setSortingLayerName("Default");
   rec.log.clear();
   tapRaw(at);
   EXPECT_EQ(rec.log[0], "start:Table");
+}
+
+TEST_F(GesturesTest, ByDefaultAButtonOnACanvasTakesTheTouch) {
+  ASSERT_TRUE(game.ok());
+  spot("Room", {0, 0, 0}, 30);  // the world fills the view
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<eng::ui::RectTransform>();
+  canvas->addComponent<eng::ui::Canvas>();
+  canvas->addComponent<eng::ui::GraphicRaycaster>();
+  GameObject* button = GameObject::create("PauseButton");
+  button->setParent(canvas, false);
+  auto* rt = button->addComponent<eng::ui::RectTransform>();
+  rt->setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt->setSizeDelta({200, 200});
+  button->addComponent<eng::ui::Image>();
+  int clicks = 0;
+  button->addComponent<eng::ui::Button>()->onClick().add([&] { ++clicks; });
+  game.step();
+
+  Recorder rec;
+  tapRaw({640, 360});  // on the button
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(rec.log.empty());
+  tapRaw({100, 100});  // beside it
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"start:Room", "end:Room"}));
 }

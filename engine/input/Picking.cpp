@@ -6,7 +6,6 @@
 #include "engine/core/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SortingLayers.h"
 #include "engine/ui/EventSystem.h"
 
 namespace eng::picking {
@@ -33,10 +32,10 @@ void setSortKeyProvider(std::function<SortKey(const GameObject&)> provider) { ho
 
 SortKey sortKeyOf(const GameObject& object) {
   if (hooks().sort_key) return hooks().sort_key(object);
-  // The renderer on the collider's object, else the nearest one above it.
-  for (const GameObject* g = &object; g; g = g->parent())
-    if (auto* r = g->getComponent<Renderer>()) return {r->sortingLayerRank(), r->sortingOrder()};
-  return {SortingLayers::defaultRank(), 0};
+  // The renderer on the collider's object, else the first one below it (the prop's art).
+  const Renderer* r = object.getComponent<Renderer>();
+  if (!r) r = object.getComponentInChildren<Renderer>();
+  return r ? SortKey{r->sortingLayerRank(), r->sortingOrder()} : SortKey{};
 }
 
 void setUiBlocker(std::function<bool(Vec2)> blocker) { hooks().ui_blocker = std::move(blocker); }

@@ -1,8 +1,9 @@
 #pragma once
-// What lies under the pointer: the topmost 2D collider at a screen point, plus hooks that replace
-// how drawing order, user-interface panels and the camera are found. Without a hook:
-//   sort key       the Renderer on the collider's object (or the nearest above it): its sorting
-//                  layer rank and order; ("Default" rank, 0) when there is none
+// What lies under the pointer: the topmost 2D collider at a screen point, plus hooks that tell how
+// drawing order, user-interface panels and the camera are found. The presentation module installs
+// its answers at engine start; without a hook:
+//   sort key       the Renderer on the collider's object (else the first one below it): its
+//                  sorting layer rank and order; (0, 0) when there is none
 //   UI blocking    ui::pointerOverUI
 //   screen/world   Camera::main(); without one, an orthographic size of 5.4 centred on the origin
 //                  over the current Screen size

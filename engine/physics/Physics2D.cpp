@@ -382,10 +382,12 @@ class PhysicsWorld2D : public b2ContactFilter {
     for (b2Fixture* f : rt.fixtures) rt.body->DestroyFixture(f);
     rt.fixtures.clear();
     std::vector<LocalShape> shapes = buildShapes(outline, m);
-    if (shapes.empty() && !rt.warned_empty) {
+    // A zero scale (a hidden pop-up opening with a scale tween) is a normal state; a shape that is
+    // unusable in itself is a scene error.
+    if (shapes.empty() && !rt.warned_empty && buildShapes(outline, Affine2{}).empty()) {
       rt.warned_empty = true;
       log::warning("Physics2D: the " + std::string(c.typeName()) + " on " + c.gameObject()->path() +
-                   " has no usable shape (too small, degenerate or zero scale); it is not simulated");
+                   " has no usable shape (too small or degenerate); it is not simulated");
     }
     for (const LocalShape& s : shapes) {
       b2FixtureDef def;
@@ -621,6 +623,30 @@ class PhysicsWorld2D : public b2ContactFilter {
     return out;
   }
 
+  std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float max_distance, std::uint32_t mask) {
+    sync();
+    float len = direction.length();
+    if (len < 1e-9f || !(max_distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return std::nullopt;
+    Vec2 d = direction / len;
+    float reach = std::min(max_distance, 1e6f);
+    struct Cast : b2RayCastCallback {
+      std::uint32_t mask;
+      std::optional<RaycastHit2D> best;
+      float reach;
+      float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        Collider2D* c = colliderOf(f);
+        if (!c || !(mask & layerBit(c->gameObject()->layer()))) return -1;  // ignore, go on
+        best = RaycastHit2D{c, {point.x, point.y}, {normal.x, normal.y}, fraction * reach};
+        return fraction;  // look for nearer ones only
+      }
+    } cast;
+    cast.mask = mask;
+    cast.reach = reach;
+    b2Vec2 p1(origin.x, origin.y), p2(origin.x + d.x * reach, origin.y + d.y * reach);
+    world_.RayCast(&cast, p1, p2);
+    return cast.best;
+  }
+
   std::size_t colliderCount() const { return colliders_.size(); }
 
  private:
@@ -794,6 +820,11 @@ Collider2D* Physics2D::overlapPoint(Vec2 world, std::uint32_t layer_mask) {
 
 std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 world, std::uint32_t layer_mask) {
   return PhysicsWorld2D::get().collidersAt(world, layer_mask, true);
+}
+
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float max_distance,
+                                               std::uint32_t layer_mask) {
+  return PhysicsWorld2D::get().raycast(origin, direction, max_distance, layer_mask);
 }
 
 void Physics2D::ignoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld2D::get().setIgnored(a, b, ignore); }

@@ -9,7 +9,15 @@
 // Triggers: a pair reports enter and exit when at least one of the two colliders is a trigger, at
 // least one has a rigid body, they are on different bodies and their layers collide. The calls go
 // to the enabled components implementing TriggerListener2D on each collider's object and on its
-// rigid body's object.
+// rigid body's object:
+//   class Car : public eng::Component, public eng::TriggerListener2D {
+//     void onTriggerEnter2D(eng::Collider2D& other) override { if (other.name() == "piastre(Clone)") ... }
+//   };
+//
+// Scene-file fields: "BoxCollider2D" {offset, size, isTrigger}, "CircleCollider2D" {offset, radius,
+// isTrigger}, "PolygonCollider2D" {offset, points, isTrigger}, "Rigidbody2D" {bodyType ("Dynamic",
+// "Kinematic", "Static"), gravityScale, mass, drag, angularDrag, freezeRotation, velocity}; every
+// component also takes "enabled", and the object's "layer" is the collider's layer.
 
 #include <cstdint>
 #include <memory>
@@ -176,9 +184,11 @@ class Rigidbody2D final : public Component {
   detail::BodyRuntime rt_;
 };
 
-struct OverlapOptions {
-  std::uint32_t layerMask = kAllLayers;
-  bool includeTriggers = true;
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vec2 point{};
+  Vec2 normal{};
+  float distance = 0;
 };
 
 class Physics2D {
@@ -190,6 +200,10 @@ class Physics2D {
   static Collider2D* overlapPoint(Vec2 world, std::uint32_t layer_mask = kAllLayers);
   // Every collider at a point, by ascending z (then creation order).
   static std::vector<Collider2D*> overlapPointAll(Vec2 world, std::uint32_t layer_mask = kAllLayers);
+
+  // The nearest collider along a ray within `max_distance` (colliders containing the origin are not hit).
+  static std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float max_distance = 1e6f,
+                                             std::uint32_t layer_mask = kAllLayers);
 
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool getIgnoreLayerCollision(int a, int b);

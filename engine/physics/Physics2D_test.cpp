@@ -201,6 +201,31 @@ TEST_F(Physics2DTest, PointQueriesMasksAndBounds) {
   EXPECT_NEAR(b.min.y, 0.0f, 1e-4f);
   EXPECT_NEAR(b.max.y, 2.0f, 1e-4f);
 
+  // Rays: the nearest collider along the way, within the length and the mask.
+  struct RayCase {
+    const char* what;
+    Vec2 origin, direction;
+    float max_distance;
+    std::uint32_t mask;
+    std::string expected;
+    float distance;
+  };
+  const RayCase rays[] = {
+      {"from the left onto the big box, below the polygon", {-10, -1}, {1, 0}, 100, eng::kAllLayers, "Back", 8},
+      {"from the right: the turned box first", {10, 1}, {-3, 0}, 100, eng::kAllLayers, "Rotated", 4.5f},
+      {"too short", {-10, -1}, {1, 0}, 7.5f, eng::kAllLayers, "", 0},
+      {"the concave polygon in the way", {-10, 0.5f}, {1, 0}, 100, eng::kAllLayers, "Ell", 4},
+      {"from above through the circle's layer only", {0.5f, 10}, {0, -1}, 100, eng::layerBit(5), "Front", 0},
+      {"starting inside the big box, looking away from everything", {1, 1.5f}, {0, 1}, 100, eng::kAllLayers, "", 0},
+  };
+  for (auto& r : rays) {
+    auto hit = Physics2D::raycast(r.origin, r.direction, r.max_distance, r.mask);
+    EXPECT_EQ(hit ? hit->collider->gameObject()->name() : "", r.expected) << r.what;
+    if (hit && r.distance > 0) {
+      EXPECT_NEAR(hit->distance, r.distance, 1e-3f) << r.what;
+    }
+  }
+
   // A disabled collider or an inactive object is not found.
   front->setActive(false);
   EXPECT_EQ(Physics2D::overlapPoint({0.5f, 0.5f})->gameObject(), back);
@@ -321,6 +346,8 @@ TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
   GameObject* flat = GameObject::create("Flat");
   flat->transform().setLocalScale({0, 1, 1});
   flat->addComponent<BoxCollider2D>();
+  GameObject* tiny = GameObject::create("Tiny");
+  tiny->addComponent<CircleCollider2D>()->radius = 0;
   GameObject* lost = makeBody("Lost", {std::nanf(""), 0, 0}, RigidbodyType2D::Dynamic, 1);
   lost->getComponent<Rigidbody2D>()->setVelocity({std::nanf(""), 1});
   GameObject* fine = GameObject::create("Fine");
@@ -335,10 +362,14 @@ TEST_F(Physics2DTest, BrokenShapesAreLoggedAndLeftOut) {
                          [&](const std::string& w) { return w.find(what) != std::string::npos; });
   };
   EXPECT_EQ(mentions("Line"), 1);  // once, not every frame
-  EXPECT_EQ(mentions("Flat"), 1);
+  EXPECT_EQ(mentions("Flat"), 0);  // a zero scale is a normal state: no shape, no warning
+  EXPECT_EQ(mentions("Tiny"), 1);
   EXPECT_GE(mentions("velocity for the body of Lost"), 1);
   // The body with a broken position was placed at the origin instead and falls normally.
   EXPECT_TRUE(std::isfinite(lost->transform().position().y));
   EXPECT_LT(lost->transform().position().y, -0.05f);
   EXPECT_EQ(Physics2D::overlapPoint(lost->transform().position().xy()), lost->getComponent<Collider2D>());
+  // Scaled up again, the flat box takes part.
+  flat->transform().setLocalScale({1, 1, 1});
+  EXPECT_EQ(Physics2D::overlapPointAll({0.1f, 0.1f}).size(), 2u);
 }

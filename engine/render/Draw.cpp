@@ -38,6 +38,15 @@ Vec2 rayToBorder(const Rect& r, Vec2 c, float deg) {
 
 std::uint64_t rendererGeneration() { return g_generation; }
 
+namespace {
+std::uint64_t g_frame = 1;
+Caching g_caching = Caching::Steady;
+}  // namespace
+void setCaching(Caching mode) { g_caching = mode; }
+Caching caching() { return g_caching; }
+std::uint64_t frameNumber() { return g_frame; }
+void beginFrame() { ++g_frame; }
+
 bool uprightRect(const SDL_FPoint c[4], SDL_FRect& out, bool& mx, bool& my) {
   constexpr float eps = 0.01f;
   auto same = [](float a, float b) { return std::fabs(a - b) <= eps; };

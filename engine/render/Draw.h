@@ -20,6 +20,15 @@ namespace draw {
 // generation must not be used or destroyed.
 std::uint64_t rendererGeneration();
 void bumpRendererGeneration();
+// Frames drawn so far (the frame drawing counts them; caches use it to see what stays on screen).
+std::uint64_t frameNumber();
+void beginFrame();
+// Resampled copies of sprites: Off (always drawn directly), Steady (made once a sprite keeps its
+// on-screen shape for two frames in a row; the default) or Eager (made at the first request, for
+// headless runs that draw only the frames they capture).
+enum class Caching { Off, Steady, Eager };
+void setCaching(Caching mode);
+Caching caching();
 
 // Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
 using Projector = std::function<Vec2(Vec3)>;

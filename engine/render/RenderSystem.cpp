@@ -7,7 +7,9 @@
 
 #include "engine/core/Backend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/input/Picking.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayers.h"
@@ -53,6 +55,7 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
 
 void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
   if (!renderer) return;
+  draw::beginFrame();
   ui::layoutAll();
   for (Camera* camera : Camera::allCameras()) drawCamera(*camera, renderer, width, height);
   ui::drawCanvases(renderer, width, height);
@@ -67,6 +70,37 @@ void frameSystem() {
   RenderSystem::drawFrame(r, w, h);
 }
 
+// The input layer asks the presentation about drawing order, UI panels and the camera.
+void installPickingHooks() {
+  picking::setSortKeyProvider([](const GameObject& go) {
+    const Renderer* r = go.getComponent<Renderer>();
+    if (!r) r = go.getComponentInChildren<Renderer>();
+    if (!r) r = go.getComponentInParent<Renderer>();  // a collider on a child of the drawn object
+    return r ? picking::SortKey{r->sortingLayerRank(), r->sortingOrder()} : picking::SortKey{};
+  });
+  picking::setUiBlocker([](Vec2 screen) { return ui::pointerOverUI(screen); });
+  auto worldCamera = [] {
+    if (Camera* c = Camera::main()) return c;
+    auto all = Camera::allCameras();
+    return all.empty() ? static_cast<Camera*>(nullptr) : all.front();
+  };
+  picking::setScreenToWorld([worldCamera](Vec2 screen) {
+    if (Camera* c = worldCamera()) {
+      // The point of the plane z = 0 under the screen point.
+      Ray ray = c->screenPointToRay(screen);
+      if (std::fabs(ray.direction.z) > 1e-6f) return ray.at(-ray.origin.z / ray.direction.z);
+      return ray.origin;
+    }
+    float h = static_cast<float>(std::max(1, Screen::height())), w = static_cast<float>(Screen::width());
+    return Vec3{(screen.x - w / 2) * 10.8f / h, (screen.y - h / 2) * 10.8f / h, 0};
+  });
+  picking::setWorldToScreen([worldCamera](Vec3 world) {
+    if (Camera* c = worldCamera()) return c->worldToScreenPoint(world).xy();
+    float h = static_cast<float>(std::max(1, Screen::height())), w = static_cast<float>(Screen::width());
+    return Vec2{world.x * h / 10.8f + w / 2, world.y * h / 10.8f + h / 2};
+  });
+}
+
 void pointerSystem() {
   ui::layoutAll();
   ui::routePointerEvents();
@@ -75,11 +109,17 @@ void pointerSystem() {
 }  // namespace
 
 FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
-                                   [](const EngineConfig&) {
+                                   [](const EngineConfig& config) {
+                                     // Headless runs draw only the frames they capture: make the
+                                     // smooth copies of sprites at once.
+                                     draw::setCaching(config.headless && !config.bench && !config.render_every_frame
+                                                          ? draw::Caching::Eager
+                                                          : draw::Caching::Steady);
                                      if (!TTF_WasInit() && TTF_Init() != 0)
                                        log::error(std::string("Presentation: cannot start the font library: ") +
                                                   TTF_GetError());
                                      SortingLayers::load();
+                                     installPickingHooks();
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);
                                      Engine::addSystem(Phase::Render, "render.frame", frameSystem, 0);
                                    },
@@ -89,6 +129,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
                                      SortingLayers::reset();
+                                     draw::setCaching(draw::Caching::Steady);
                                      if (TTF_WasInit()) TTF_Quit();
                                    }});
 

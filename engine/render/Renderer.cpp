@@ -18,7 +18,10 @@ std::uint64_t g_serial = 0;
 }  // namespace
 
 FB_COMPONENT(Renderer, "Renderer") {
-  r.field("sortingLayerName", &Renderer::sorting_layer_name).field("sortingOrder", &Renderer::sorting_order);
+  r.field("sortingLayerName", &Renderer::sorting_layer_name)
+      .field("sortingOrder", &Renderer::sorting_order)
+      .method("SetSortingLayerName", &Renderer::setSortingLayerName)
+      .method("SetSortingOrder", &Renderer::setSortingOrder);
 }
 
 SDL_FPoint RenderContext::project(Vec3 world) const {

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <climits>
 #include <fstream>
 #include <map>
 #include <set>
@@ -64,22 +65,72 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
 Sprite::Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu)
     : name_(std::move(name)), image_(std::move(image)), region_(region), pivot_(pivot), ppu_(ppu > 0 ? ppu : 100) {}
 
+namespace {
+// Resampled copies of sprites, shared by every renderer that shows a sprite the same way.
+struct ResampleKey {
+  const Sprite* sprite;
+  std::array<int, 4> shape;
+  bool operator<(const ResampleKey& o) const {
+    if (sprite != o.sprite) return sprite < o.sprite;
+    return shape < o.shape;
+  }
+};
+struct Resampled {
+  int w = 0, h = 0;
+  float ox = 0, oy = 0;  // the bounding box's corner relative to the upper-left image corner
+  bool opaque = false;
+  SDL_Texture* texture = nullptr;
+  SDL_Renderer* owner = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t last_frame = 0;
+};
+struct ResampleCache {
+  std::map<ResampleKey, Resampled> entries;
+  std::map<ResampleKey, std::uint64_t> asked;  // shapes without a copy yet: frame last asked for
+  std::size_t bytes = 0;
+};
+ResampleCache& resampleCache() {
+  static ResampleCache c;
+  return c;
+}
+constexpr std::size_t kResampleBudget = 96u << 20;  // bytes of resampled pixels kept
+
+void dropEntry(ResampleCache& c, std::map<ResampleKey, Resampled>::iterator it) {
+  if (it->second.texture && it->second.generation == draw::rendererGeneration()) SDL_DestroyTexture(it->second.texture);
+  c.bytes -= static_cast<std::size_t>(it->second.w) * static_cast<std::size_t>(it->second.h) * 4;
+  c.entries.erase(it);
+}
+}  // namespace
+
 Sprite::~Sprite() {
-  for (auto& sc : scaled_)
-    if (sc.texture && sc.generation == draw::rendererGeneration()) SDL_DestroyTexture(sc.texture);
+  auto& c = resampleCache();
+  auto lo = c.entries.lower_bound({this, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}});
+  while (lo != c.entries.end() && lo->first.sprite == this) dropEntry(c, lo++);
+  auto a = c.asked.lower_bound({this, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}});
+  while (a != c.asked.end() && a->first.sprite == this) a = c.asked.erase(a);
 }
 
 namespace {
-// Resamples a region of an ARGB surface to w x h with premultiplied averaging (no dark fringes).
-SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, int w, int h) {
+// Draws a region of an ARGB surface through the linear map (ex, ey: output pixels per texel along
+// the image's x and downward y) into a w x h surface whose top-left is (ox, oy) from the image's
+// upper-left corner; premultiplied averaging, so no dark fringes.
+SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, SDL_FPoint ex, SDL_FPoint ey, float ox, float oy, int w, int h,
+                      bool upright) {
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!dst) return nullptr;
   const auto* sp = static_cast<const Uint32*>(src->pixels);
   int spitch = src->pitch / 4;
   auto* dp = static_cast<Uint32*>(dst->pixels);
   int dpitch = dst->pitch / 4;
-  float sx = static_cast<float>(reg.w) / w, sy = static_cast<float>(reg.h) / h;
-  int kx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4), ky = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
+  float det = ex.x * ey.y - ey.x * ex.y;
+  if (std::fabs(det) < 1e-9f) {
+    SDL_FillRect(dst, nullptr, 0);
+    return dst;
+  }
+  float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
+  float texels_per_pixel = std::max(1.0f / std::max(lx, 1e-6f), 1.0f / std::max(ly, 1e-6f));
+  int k = std::clamp(static_cast<int>(std::ceil(texels_per_pixel)), upright ? 1 : 2, 4);
+  float W = static_cast<float>(reg.w), H = static_cast<float>(reg.h);
   auto texel = [&](int x, int y, float acc[4], float wgt) {
     x = std::clamp(x, 0, reg.w - 1);
     y = std::clamp(y, 0, reg.h - 1);
@@ -93,10 +144,12 @@ SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, int w, int h) {
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
       float acc[4] = {0, 0, 0, 0};
-      for (int b = 0; b < ky; ++b)
-        for (int a = 0; a < kx; ++a) {
-          // Bilinear sample at evenly spread points of the pixel's footprint.
-          float fx = (i + (a + 0.5f) / kx) * sx - 0.5f, fy = (j + (b + 0.5f) / ky) * sy - 0.5f;
+      for (int b = 0; b < k; ++b)
+        for (int a = 0; a < k; ++a) {
+          float rx = ox + i + (a + 0.5f) / k, ry = oy + j + (b + 0.5f) / k;
+          float u = (ey.y * rx - ey.x * ry) / det, v = (-ex.y * rx + ex.x * ry) / det;
+          if (u < 0 || v < 0 || u > W || v > H) continue;  // outside the image: clear
+          float fx = u - 0.5f, fy = v - 0.5f;
           int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
           float tx = fx - x0, ty = fy - y0;
           texel(x0, y0, acc, (1 - tx) * (1 - ty));
@@ -104,8 +157,7 @@ SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, int w, int h) {
           texel(x0, y0 + 1, acc, (1 - tx) * ty);
           texel(x0 + 1, y0 + 1, acc, tx * ty);
         }
-      float n = static_cast<float>(kx * ky);
-      float a = acc[0] / n;
+      float a = acc[0] / static_cast<float>(k * k);
       Uint32 out = 0;
       if (a > 0) {
         auto ch = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0], 0.0f, 255.0f) + 0.5f); };
@@ -118,42 +170,84 @@ SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, int w, int h) {
 }
 }  // namespace
 
-SDL_Texture* Sprite::textureForSize(SDL_Renderer* renderer, int w, int h, SDL_Rect& source) const {
-  source = region_;
-  SDL_Texture* full = image_->texture(renderer);
-  if (!full || w <= 0 || h <= 0 || (w == region_.w && h == region_.h) || w > 4096 || h > 4096) return full;
-  std::uint64_t gen = draw::rendererGeneration();
-  for (auto& sc : scaled_) {
-    if (sc.texture && sc.w == w && sc.h == h && sc.owner == renderer && sc.generation == gen) {
-      sc.used = ++use_counter_;
-      source = {0, 0, w, h};
-      return sc.texture;
+bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const {
+  if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0 || draw::caching() == draw::Caching::Off)
+    return false;
+  // The image's upper-left corner is snapped to a whole pixel, so the copy only depends on the shape.
+  SDL_FPoint p1{std::round(corners[1].x), std::round(corners[1].y)};
+  SDL_FPoint ex{(corners[2].x - corners[1].x) / static_cast<float>(region_.w),
+                (corners[2].y - corners[1].y) / static_cast<float>(region_.w)};
+  SDL_FPoint ey{(corners[0].x - corners[1].x) / static_cast<float>(region_.h),
+                (corners[0].y - corners[1].y) / static_cast<float>(region_.h)};
+  auto q = [](float v) { return static_cast<int>(std::lround(v * 4096.0f)); };
+  std::array<int, 4> key{q(ex.x), q(ex.y), q(ey.x), q(ey.y)};
+  // Corners relative to the upper-left one, and their bounding box.
+  float xs[4], ys[4];
+  for (int i = 0; i < 4; ++i) {
+    xs[i] = corners[i].x - corners[1].x;
+    ys[i] = corners[i].y - corners[1].y;
+  }
+  float minx = std::floor(*std::min_element(xs, xs + 4) + 1e-3f), maxx = std::ceil(*std::max_element(xs, xs + 4) - 1e-3f);
+  float miny = std::floor(*std::min_element(ys, ys + 4) + 1e-3f), maxy = std::ceil(*std::max_element(ys, ys + 4) - 1e-3f);
+  int w = static_cast<int>(maxx - minx), h = static_cast<int>(maxy - miny);
+  if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 4096L * 4096L) return false;
+  std::uint64_t gen = draw::rendererGeneration(), frame = draw::frameNumber();
+  auto& cache = resampleCache();
+  ResampleKey rk{this, key};
+  auto it = cache.entries.find(rk);
+  if (it != cache.entries.end() && (it->second.owner != renderer || it->second.generation != gen)) {
+    dropEntry(cache, it);
+    it = cache.entries.end();
+  }
+  if (it == cache.entries.end()) {
+    // Made once the same shape was asked for in the frame before too.
+    auto asked = cache.asked.find(rk);
+    if (draw::caching() != draw::Caching::Eager && (asked == cache.asked.end() || asked->second + 1 != frame)) {
+      if (asked == cache.asked.end() || asked->second != frame) cache.asked[rk] = frame;
+      if (cache.asked.size() > 4096) cache.asked.clear();
+      return false;
     }
+    if (asked != cache.asked.end()) cache.asked.erase(asked);
+    std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    // Keep within the budget: the copies not drawn for the longest time go first.
+    while (cache.bytes + bytes > kResampleBudget && !cache.entries.empty()) {
+      auto oldest = cache.entries.begin();
+      for (auto e = cache.entries.begin(); e != cache.entries.end(); ++e)
+        if (e->second.last_frame < oldest->second.last_frame) oldest = e;
+      if (oldest->second.last_frame >= frame) break;  // everything is on screen now
+      dropEntry(cache, oldest);
+    }
+    if (cache.bytes + bytes > kResampleBudget) return false;
+    bool upright = key[1] == 0 && key[2] == 0;
+    SDL_Surface* surf = resample(image_->surface(), region_, ex, ey, minx, miny, w, h, upright);
+    if (!surf) return false;
+    Resampled r;
+    r.texture = SDL_CreateTextureFromSurface(renderer, surf);
+    SDL_FreeSurface(surf);
+    if (!r.texture) return false;
+    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    r.w = w;
+    r.h = h;
+    r.ox = minx;
+    r.oy = miny;
+    // Upright whole-pixel copies of an opaque image are opaque too.
+    r.opaque = upright && image_->opaque() && std::fabs(xs[3] - std::round(xs[3])) < 1e-3f &&
+               std::fabs(ys[0] - std::round(ys[0])) < 1e-3f;
+    r.owner = renderer;
+    r.generation = gen;
+    cache.bytes += bytes;
+    it = cache.entries.emplace(rk, r).first;
   }
-  if (miss_w_ != w || miss_h_ != h) {
-    miss_w_ = w;
-    miss_h_ = h;
-    return full;
-  }
-  // Second request in a row for this size: make the copy, in the least recently used slot.
-  Scaled* slot = &scaled_[0];
-  for (auto& sc : scaled_)
-    if (sc.used < slot->used) slot = &sc;
-  if (slot->texture && slot->generation == gen) SDL_DestroyTexture(slot->texture);
-  slot->texture = nullptr;
-  SDL_Surface* surf = resample(image_->surface(), region_, w, h);
-  if (!surf) return full;
-  slot->texture = SDL_CreateTextureFromSurface(renderer, surf);
-  SDL_FreeSurface(surf);
-  if (!slot->texture) return full;
-  SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
-  slot->w = w;
-  slot->h = h;
-  slot->owner = renderer;
-  slot->generation = gen;
-  slot->used = ++use_counter_;
-  source = {0, 0, w, h};
-  return slot->texture;
+  Resampled* hit = &it->second;
+  hit->last_frame = frame;
+  SDL_Rect dst{static_cast<int>(p1.x + hit->ox), static_cast<int>(p1.y + hit->oy), hit->w, hit->h};
+  SDL_SetTextureColorMod(hit->texture, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(hit->texture, color.a);
+  bool plain = hit->opaque && color.a == 255;
+  if (plain) SDL_SetTextureBlendMode(hit->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, hit->texture, nullptr, &dst);
+  if (plain) SDL_SetTextureBlendMode(hit->texture, SDL_BLENDMODE_BLEND);
+  return true;
 }
 
 SpriteRef Sprite::load(std::string_view path_in) {

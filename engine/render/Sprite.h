@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,11 +56,12 @@ class Sprite {
   const float* border() const { return border_; }
   bool hasBorder() const { return border_[0] > 0 || border_[1] > 0 || border_[2] > 0 || border_[3] > 0; }
 
-  // The texture for drawing this sprite at w x h output pixels, and the part of it to copy. Once the
-  // same size is asked for twice in a row (a sprite that keeps its size on screen), a smoothly
-  // resampled copy of that size is made and kept, so that drawing is a plain copy; otherwise the
-  // full-size texture is returned and scaled while drawing.
-  SDL_Texture* textureForSize(SDL_Renderer* renderer, int w, int h, SDL_Rect& source) const;
+  // Draws the sprite onto the quad with these corners (output pixels, top-left origin; the image's
+  // lower-left, upper-left, upper-right and lower-right corners) from a copy resampled for exactly
+  // that scale, turn and mirroring, made once the same placement shape has been asked for twice in a
+  // row (a sprite that keeps its look on screen while it moves). False when there is no such copy
+  // yet: the caller draws the quad itself.
+  bool drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const;
 
   // Loads (and caches) a sprite by path. Accepts "Sprites/Family/name" or "Family/name".
   // nullptr, with an error logged once, when the image is missing or broken.
@@ -81,17 +83,6 @@ class Sprite {
   Vec2 pivot_;
   float ppu_;
   float border_[4] = {0, 0, 0, 0};
-  struct Scaled {
-    int w = 0, h = 0;
-    SDL_Texture* texture = nullptr;
-    SDL_Renderer* owner = nullptr;
-    std::uint64_t generation = 0;
-    std::uint64_t used = 0;
-  };
-  mutable Scaled scaled_[3];
-  mutable int miss_w_ = -1, miss_h_ = -1;
-  mutable std::uint64_t use_counter_ = 0;
-
  public:
   ~Sprite();
   Sprite(const Sprite&) = delete;

@@ -47,27 +47,22 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   // Off-screen sprites cost nothing.
   if (maxx < 0 || maxy < 0 || minx > ctx.output_width || miny > ctx.output_height) return;
   SDL_Color c = draw::toSdlColor(tint);
-  // Upright sprites (mirrored or not) are copied; turned ones go through triangles.
-  SDL_FRect dst;
-  bool mx = false, my = false;
-  if (draw::uprightRect(p, dst, mx, my)) {
-    float x0 = std::round(dst.x), y0 = std::round(dst.y);
-    // The size does not depend on the position, so copies of a sprite share one resampled texture.
-    int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    if (w <= 0 || h <= 0) return;
-    SDL_Rect src;
-    SDL_Texture* t = sprite_ref->textureForSize(ctx.renderer, w, h, src);
-    SDL_FRect d{x0, y0, static_cast<float>(w), static_cast<float>(h)};
-    SDL_FPoint q[4] = {{d.x, d.y + d.h}, {d.x, d.y}, {d.x + d.w, d.y}, {d.x + d.w, d.y + d.h}};
-    if (mx) {
-      std::swap(q[0], q[3]);
-      std::swap(q[1], q[2]);
-    }
-    if (my) {
-      std::swap(q[0], q[1]);
-      std::swap(q[3], q[2]);
-    }
-    if (draw::blitUpright(ctx.renderer, t, &src, q, c, flip_x, flip_y, sprite_ref->image()->opaque())) return;
+  // Flips swap the corners the image's edges go to.
+  SDL_FPoint q[4] = {p[0], p[1], p[2], p[3]};
+  if (flip_x) {
+    std::swap(q[0], q[3]);
+    std::swap(q[1], q[2]);
+  }
+  if (flip_y) {
+    std::swap(q[0], q[1]);
+    std::swap(q[3], q[2]);
+  }
+  // A sprite that keeps its look is copied from a resampled texture; upright ones are scaled copies
+  // meanwhile; turned ones go through triangles.
+  if (sprite_ref->drawResampled(ctx.renderer, q, c)) return;
+  {
+    SDL_Rect src = sprite_ref->region();
+    if (draw::blitUpright(ctx.renderer, tex, &src, q, c, false, false, sprite_ref->image()->opaque())) return;
   }
   const SpriteImage& img = *sprite_ref->image();
   SDL_Rect reg = sprite_ref->region();

@@ -180,8 +180,10 @@ TEST(CameraTest, DepthOrderActivationAndRotation) {
 
 // 200x100 output; the camera sees 2x1 world units, so one unit is 100 pixels and the world origin
 // is the screen's centre (100, 50).
-class PixelFixture : public ::testing::Test {
+// Every case runs twice: sprites drawn directly, and from resampled copies.
+class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
  protected:
+  void TearDown() override { draw::setCaching(draw::Caching::Steady); }
   void SetUp() override {
     session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
     session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
@@ -194,6 +196,7 @@ class PixelFixture : public ::testing::Test {
     cam_ = go->addComponent<Camera>();
     cam_->setOrthographicSize(0.5f);
     cam_->background_color = Color::fromHex(0x202020FF);
+    draw::setCaching(GetParam());
   }
   SpriteRenderer* sprite(const char* path, Vec3 pos) {
     GameObject* go = GameObject::create(path);
@@ -206,7 +209,7 @@ class PixelFixture : public ::testing::Test {
   Camera* cam_ = nullptr;
 };
 
-TEST_F(PixelFixture, SpritesLayersTintMirrorAndRotation) {
+TEST_P(PixelFixture, SpritesLayersTintMirrorAndRotation) {
   auto* red = sprite("Sprites/Test/red", {0, 0, 0});  // 20x20 px around the centre
   auto* blue = sprite("Test/blue", {0.05f, 0.05f, 0});  // lower-left pivot at (105, 55)
   blue->setSortingOrder(1);
@@ -249,7 +252,7 @@ TEST_F(PixelFixture, SpritesLayersTintMirrorAndRotation) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(108, 58), 0xFF202020));
 }
 
-TEST_F(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
+TEST_P(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
   auto* line = GameObject::create("line")->addComponent<LineRenderer>();
   line->setPositionCount(2);
   line->setPosition(0, {-0.9f, -0.3f, 0});
@@ -297,7 +300,7 @@ TEST_F(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(150, 50), 0xFFFF00FF));
 }
 
-TEST_F(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
+TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   nlohmann::json tmpl = {
       {"name", "Prop"},
       {"components",
@@ -319,6 +322,35 @@ TEST_F(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   EXPECT_EQ(go->find("Broken")->getComponent<SpriteRenderer>()->sprite(), nullptr);
   PresentationSession::drawNow();  // a renderer without a sprite draws nothing and does not fail
   EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(draw::Caching::Off, draw::Caching::Eager),
+                         [](const auto& info) { return info.param == draw::Caching::Off ? "Direct" : "Resampled"; });
+
+// A sprite that keeps its shape is drawn directly in its first frame and from a copy after that;
+// both look the same.
+TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
+  PresentationSession session(200, 100, "steady");
+  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+  ASSERT_TRUE(session.start());
+  draw::setCaching(draw::Caching::Steady);
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
+  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/halves"));
+  sr->transform().setLocalScale({-2, 2, 1});  // 80x40 pixels, mirrored
+  std::vector<Uint32> frames[3];
+  for (auto& f : frames) {
+    PresentationSession::drawNow();
+    for (int x = 62; x < 140; x += 4) f.push_back(PresentationSession::pixel(x, 50));
+  }
+  for (std::size_t i = 0; i < frames[0].size(); ++i) {
+    EXPECT_TRUE(colorNear(frames[1][i], frames[0][i], 12)) << i;
+    EXPECT_TRUE(colorNear(frames[2][i], frames[0][i], 12)) << i;
+  }
+  EXPECT_TRUE(colorNear(frames[2].front(), 0xFFFFFF00));  // mirrored: yellow on the left
+  EXPECT_TRUE(colorNear(frames[2].back(), 0xFF00FF00));
 }
 
 // ---------------------------------------------------------------- particles
@@ -400,6 +432,52 @@ TEST(LargeSpriteTest, ScreenSizedSpritesDrawAtAnyAngle) {
   testing::PresentationSession::drawNow();
   for (int x = 0; x < 1280; x += 7)
     ASSERT_TRUE(testing::colorNear(testing::PresentationSession::pixel(x, 300), 0xFF3060A0)) << x;
+}
+
+}  // namespace
+}  // namespace eng
+
+#include "engine/input/Picking.h"
+
+namespace eng {
+namespace {
+
+// The input layer's questions are answered by the presentation: camera mapping, drawing order and
+// UI panels under the pointer.
+TEST(PickingHooksTest, CameraSortKeysAndUiBlocking) {
+  testing::PresentationSession session(400, 200, "hooks");
+  ASSERT_TRUE(session.start());
+  GameObject* cam = GameObject::create("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({2, 1, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(1);
+  Vec3 w = picking::screenToWorld({300, 150});
+  EXPECT_NEAR(w.x, 3, 1e-4f);
+  EXPECT_NEAR(w.y, 1.5f, 1e-4f);
+  EXPECT_NEAR(w.z, 0, 1e-4f);
+  Vec2 s = picking::worldToScreen({3, 1.5f, 0});
+  EXPECT_NEAR(s.x, 300, 1e-3f);
+  EXPECT_NEAR(s.y, 150, 1e-3f);
+
+  GameObject* prop = GameObject::create("prop");
+  auto* sr = prop->addComponent<SpriteRenderer>();
+  sr->setSortingLayerName("Layer_3");
+  sr->setSortingOrder(12);
+  picking::SortKey k = picking::sortKeyOf(*prop);
+  EXPECT_EQ(k.layer, SortingLayers::rank("Layer_3"));
+  EXPECT_EQ(k.order, 12);
+
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<ui::RectTransform>();
+  canvas->addComponent<ui::Canvas>();
+  canvas->addComponent<ui::GraphicRaycaster>();
+  GameObject* panel = GameObject::create("Panel");
+  panel->setParent(canvas, false);
+  panel->addComponent<ui::RectTransform>()->setSizeDelta({100, 100});
+  panel->addComponent<ui::Image>();
+  Engine::step();
+  EXPECT_TRUE(picking::uiBlocks({200, 100}));
+  EXPECT_FALSE(picking::uiBlocks({20, 20}));
 }
 
 }  // namespace

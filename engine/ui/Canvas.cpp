@@ -22,7 +22,8 @@ FB_COMPONENT(Canvas, "Canvas") {
       .field("sortingOrder", &Canvas::sorting_order)
       .field("worldCamera", &Canvas::world_camera)
       .field("planeDistance", &Canvas::plane_distance)
-      .field("overrideSorting", &Canvas::override_sorting);
+      .field("overrideSorting", &Canvas::override_sorting)
+      .method("SetSortingOrder", &Canvas::setSortingOrder);
 }
 
 FB_COMPONENT(CanvasScaler, "CanvasScaler") {
@@ -37,7 +38,8 @@ FB_COMPONENT(CanvasGroup, "CanvasGroup") {
   r.field("alpha", &CanvasGroup::group_alpha)
       .field("interactable", &CanvasGroup::interactable)
       .field("blocksRaycasts", &CanvasGroup::blocks_raycasts)
-      .field("ignoreParentGroups", &CanvasGroup::ignore_parent_groups);
+      .field("ignoreParentGroups", &CanvasGroup::ignore_parent_groups)
+      .method("SetAlpha", &CanvasGroup::setAlpha);
 }
 
 FB_COMPONENT(RectMask, "RectMask") {}

@@ -20,7 +20,8 @@ FB_COMPONENT(Image, "Image") {
       .field("fillOrigin", &Image::fill_origin)
       .field("fillClockwise", &Image::fill_clockwise)
       .field("preserveAspect", &Image::preserve_aspect)
-      .method("SetNativeSize", &Image::setNativeSize);
+      .method("SetNativeSize", &Image::setNativeSize)
+      .method("SetFillAmount", &Image::setFillAmount);
 }
 
 FB_COMPONENT(Text, "Text") {
@@ -35,7 +36,8 @@ FB_COMPONENT(Text, "Text") {
       .field("resizeTextMaxSize", &Text::max_size)
       .field("lineSpacing", &Text::line_spacing)
       .field("horizontalOverflow", &Text::horizontal_overflow)
-      .field("verticalOverflow", &Text::vertical_overflow);
+      .field("verticalOverflow", &Text::vertical_overflow)
+      .method("SetText", &Text::setText);
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject()->getComponent<RectTransform>(); }
@@ -104,16 +106,14 @@ void Image::drawGraphic(UiDrawContext& ctx) {
       SDL_Color col = draw::toSdlColor(q.color);
       if (!sprite_ref) {
         SDL_SetRenderDrawColor(ctx.renderer, col.r, col.g, col.b, col.a);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);  // opaque: a plain fill
         SDL_RenderFillRectF(ctx.renderer, &dst);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
         return;
       }
-      int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-      if (w <= 0 || h <= 0) return;
-      SDL_Rect src;
-      SDL_Texture* t = sprite_ref->textureForSize(ctx.renderer, w, h, src);
-      float x0 = std::round(dst.x), y0 = std::round(dst.y);
-      SDL_FPoint qd[4] = {{x0, y0 + h}, {x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}};
-      if (draw::blitUpright(ctx.renderer, t, &src, qd, col, mx, my, sprite_ref->image()->opaque())) return;
+      if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;
+      SDL_Rect src = sprite_ref->region();
+      if (draw::blitUpright(ctx.renderer, tex, &src, p, col, false, false, sprite_ref->image()->opaque())) return;
     }
   }
   ctx.mesh.clear();

@@ -13,6 +13,7 @@
 #include "engine/input/Inject.h"
 #include "engine/input/Picking.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
 
@@ -50,6 +51,14 @@ class ScriptedChild : public eng::Component {
   }
   void onDestroy() override { eng::SceneManager::sceneLoaded().remove(token_); }
   void update() override {
+    const double limit = eng::Engine::config().max_seconds;
+    if (R().mode == Mode::Monkey && limit > 0 && eng::Time::time() + 2 * eng::Time::deltaTime() >= limit) {
+      // The monkey stopped a few seconds ago: nothing may still be half-way through a switch.
+      if (Zell::SceneLoader::in_transition()) {
+        eng::log::error("ScriptedChild: a scene transition is still running at the end of the run");
+        eng::Engine::requestQuit(5);
+      }
+    }
     // A scene that hangs fails its run instead of running for ever.
     if (budget_ > 0 && eng::Time::time() - scene_started_ > budget_ && !Zell::SceneLoader::in_transition()) {
       eng::log::error("ScriptedChild: the scene " + scene_ + " did not finish within " + std::to_string(static_cast<int>(budget_)) +
@@ -76,15 +85,20 @@ class ScriptedChild : public eng::Component {
   static eng::Routine mischief() {
     for (;;) {
       co_await eng::wait::seconds(eng::Random::range(0.6f, 1.6f));
-      if (Zell::SceneLoader::in_transition()) continue;
-      eng::inject::tapScreen({eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
-                              eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))});
+      if (Zell::SceneLoader::in_transition() || eng::inject::busy()) continue;
+      // A tap beside the things of the scene: the mistakes that must not change the story.
+      eng::Vec2 p{eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
+                  eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))};
+      if (eng::picking::pickScreen(p) || eng::ui::pointerOverUI(p)) continue;
+      eng::inject::tapScreen(p);
     }
   }
 
   static eng::Routine monkey() {
+    const double limit = eng::Engine::config().max_seconds;
     for (;;) {
       co_await eng::wait::realtime(eng::Random::range(0.05f, 0.5f));
+      if (limit > 0 && eng::Time::time() > limit - 4) co_return;  // calm down before the end
       float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
       eng::Vec2 p{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
       int action = eng::Random::range(0, 100);

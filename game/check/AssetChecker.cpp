@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -154,10 +154,32 @@ void checkVoiceScripts(Context& ctx) {
       if (!set.count(clip)) ctx.add("voice/" + lang + ".json", "voice line \"" + clip + "\" is missing");
 }
 
+// The string literals passed first to calls of these names: `PlaySound("hp-3"` gives hp-3.
+std::vector<std::string> literalArguments(const std::string& text, std::initializer_list<std::string_view> calls) {
+  std::vector<std::string> out;
+  for (std::string_view call : calls) {
+    std::size_t at = 0;
+    while ((at = text.find(call, at)) != std::string::npos) {
+      std::size_t i = at + call.size();
+      at = i;
+      // Only the whole name: "xPlaySound(" is not "PlaySound(".
+      std::size_t before = i - call.size();
+      if (before > 0 && (std::isalnum(static_cast<unsigned char>(text[before - 1])) || text[before - 1] == '_')) continue;
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      if (i >= text.size() || text[i] != '(') continue;
+      ++i;
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      if (i >= text.size() || text[i] != '"' || (i > 0 && text[i - 1] == '\'')) continue;
+      std::size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) break;
+      out.push_back(text.substr(i + 1, close - i - 1));
+    }
+  }
+  return out;
+}
+
 // Literal clip names and triggers in the code.
 void checkCode(Context& ctx) {
-  static const std::regex play(R"re((?:PlaySound|PlayMusic|GetSoundByName|playVoice|playEffect)\(\s*"([^"]+)")re");
-  static const std::regex trigger(R"re(setTrigger\(\s*"([^"]+)")re");
   for (auto& dir : ctx.options.code_dirs) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) continue;
@@ -166,14 +188,15 @@ void checkCode(Context& ctx) {
       auto ext = e.path().extension();
       std::string name = e.path().filename().string();
       if ((ext != ".cpp" && ext != ".h") || name.find("_test") != std::string::npos) continue;
+      if (name.rfind("AssetChecker", 0) == 0) continue;  // its own code names the calls it looks for
       std::string text = readFile(e.path());
       std::string label = fs::relative(e.path(), dir.parent_path()).string();
-      for (std::sregex_iterator it(text.begin(), text.end(), play), end; it != end; ++it)
-        checkClip(ctx, label, "", (*it)[1].str());
+      for (auto& clip : literalArguments(text, {"PlaySound", "PlayMusic", "GetSoundByName", "Say", "Effect"}))
+        checkClip(ctx, label, "", clip);
       if (!ctx.controller_triggers.empty())
-        for (std::sregex_iterator it(text.begin(), text.end(), trigger), end; it != end; ++it)
-          if (!ctx.controller_triggers.count((*it)[1].str()))
-            ctx.add(label, "trigger \"" + (*it)[1].str() + "\" is fired but no animation controller has it");
+        for (auto& t : literalArguments(text, {"setTrigger", "trigger"}))
+          if (!ctx.controller_triggers.count(t))
+            ctx.add(label, "trigger \"" + t + "\" is fired but no animation controller has it");
     }
   }
 }

@@ -201,3 +201,55 @@ TEST_F(FlowTest, TheStartButtonAsksForAnAdAndOpensTheSelectorDirectly) {
   EXPECT_TRUE(traced("host", "method", "ShowStartAD"));
   EXPECT_FALSE(Zell::SceneLoader::in_transition()) << "no loader transition";
 }
+
+namespace {
+struct StoryStart {
+  int story;
+  const char* character;
+  const char* line;
+  const char* first_scene;
+};
+class ScriptedChildStartTest : public ::testing::TestWithParam<std::tuple<StoryStart, const char*>> {};
+}  // namespace
+
+TEST_P(ScriptedChildStartTest, FromTheStartButtonToTheStorysFirstScene) {
+  auto [s, mode] = GetParam();
+  std::vector<nlohmann::json> events;
+  int token = eng::trace::addListener([&](const nlohmann::json& e) { events.push_back(e); });
+  eng::testing::HeadlessGame::Options o;
+  o.seed = 5;
+  o.tweak = [s, mode](eng::EngineConfig& c) {
+    c.autoplay = mode;
+    c.story = s.story;
+  };
+  eng::testing::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok());
+  auto requested = [&](const std::string& scene) {
+    for (auto& e : events)
+      if (e["ev"] == "switch_request" && e["target"] == scene && e["result"] == "accepted") return true;
+    return false;
+  };
+  ASSERT_TRUE(game.runUntil([&] { return requested(s.first_scene); }, 90)) << s.first_scene;
+  eng::trace::removeListener(token);
+  auto has = [&](const char* ev, const char* key, const std::string& value) {
+    for (auto& e : events)
+      if (e["ev"] == ev && e.contains(key) && e[key] == value) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("host", "method", "ShowStartAD"));
+  EXPECT_TRUE(has("tap", "object", "StartButton"));
+  EXPECT_TRUE(has("tap", "object", s.character));
+  EXPECT_TRUE(has("scene_loaded", "name", "ChoosBithday"));
+  EXPECT_TRUE(has("sound", "name", s.line));
+  int character_taps = 0;
+  for (auto& e : events) character_taps += e["ev"] == "tap" && e["object"] == s.character;
+  if (s.story == 0 && std::string(mode) == "normal") {
+    EXPECT_GE(character_taps, 2) << "story 0 starts selected: two taps";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, ScriptedChildStartTest,
+    ::testing::Combine(::testing::Values(StoryStart{0, "Tessa_0", "hp-2", "hp_g1_s1"}, StoryStart{1, "Mama_1", "hp-18", "mj_g6_s1"},
+                                         StoryStart{2, "Ririre_2", "hp-39", "gee_g10_s1"}, StoryStart{3, "Papa_3", "hp-60", "Leo15_0"}),
+                       ::testing::Values("normal", "impatient")));

@@ -1,6 +1,7 @@
 // The scripted child's players for the start screen, the selector and the story frame.
 
 #include "engine/core/Prefs.h"
+#include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/flow/GlobalVariables.h"
 
@@ -18,16 +19,25 @@ FB_SCENE_PLAYER("MainMenu", 30) {
 FB_SCENE_PLAYER("ChoosBithday", 40) {
   const int n = child::story();
   co_await child::wait(0.8);
-  // Story 0 starts selected: its first tap closes its games, the second opens them again.
-  while (GlobalVariables::birthday_id != n) {
+  // A child taps whose birthday it is. Story 0 starts selected: its first tap closes its games and
+  // the second opens them again.
+  do {
     co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
     co_await child::tap(kCharacters[n]);
     co_await child::wait(0.3);
-  }
+  } while (GlobalVariables::birthday_id != n);
   // The games pop up one after another; the first one starts the story from its introduction.
-  co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
-  co_await child::wait(0.3);
-  co_await child::tap("PopUpMenu/Story_" + std::to_string(n) + "/Item_0");
+  while (!Zell::SceneLoader::in_transition()) {
+    while (GlobalVariables::birthday_id != n) {
+      co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
+      co_await child::tap(kCharacters[n]);
+      co_await child::wait(0.3);
+    }
+    co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
+    co_await child::wait(0.3);
+    co_await child::tap("PopUpMenu/Story_" + std::to_string(n) + "/Item_0");
+    co_await child::wait(0.2);
+  }
 }
 
 // The story frame plays its line and moves on by itself.
