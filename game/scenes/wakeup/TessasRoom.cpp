@@ -1,7 +1,5 @@
 // gee_g10_s2: Ririre runs into Tessa's room and bounces on her bed until she wakes up.
 
-#include <string>
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
@@ -47,7 +45,9 @@ void gee_g10_s2::OnTap(const eng::TouchEvent& e) {
     Cancel("TessaSleep");
     trigger(Tessa_anim, "sleep_talk");
     ++sleep_talks;
-    float line = Say("hp-" + std::to_string(eng::Random::range(43, 45)));
+    // "hp-43" or "hp-44", at random.
+    static const char* const kSleepTalk[] = {"hp-43", "hp-44"};
+    float line = Say(kSleepTalk[eng::Random::range(43, 45) - 43]);
     Step("TessaSleep", line, &gee_g10_s2::TessaSleep);
   }
   Step("ReleaseJump", 0.8, &gee_g10_s2::ReleaseJump);
