@@ -70,7 +70,7 @@ void mj_g8_s2::KidsRunIn() {
 void mj_g8_s2::TessaLands() {
   trigger(Hippo_mama_anim, "wake_up");
   Step("MoveBlanket", 1, &mj_g8_s2::MoveBlanket);
-  Step("RiririeGoesToMama", 2, &mj_g8_s2::RiririeGoesToMama);
+  Step("RirireGoesToMama", 2, &mj_g8_s2::RirireGoesToMama);
 }
 
 void mj_g8_s2::MoveBlanket() {
@@ -82,7 +82,7 @@ void mj_g8_s2::MoveBlanket() {
   }
 }
 
-void mj_g8_s2::RiririeGoesToMama() {
+void mj_g8_s2::RirireGoesToMama() {
   trigger(Ririre_anim, "walk");
   tw::move(Ririre, {-0.51f, -1.55f, 0}, 1).ease(Ease::Linear).onComplete([this] {
     trigger(Ririre_anim, "gives_postcard");

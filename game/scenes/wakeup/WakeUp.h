@@ -209,7 +209,7 @@ class mj_g8_s2 : public SceneScript<mj_g8_s2> {
   void KidsRunIn();
   void TessaLands();
   void MoveBlanket();
-  void RiririeGoesToMama();
+  void RirireGoesToMama();
   void GivePostcard();
   void TessaSays();
   void AllTalk();
