@@ -34,7 +34,7 @@ bool safeRelative(std::string_view path) {
 }  // namespace
 
 std::string Template::name() const {
-  if (spec_.is_object() && spec_.contains("name") && spec_["name"].is_string()) return spec_["name"].get<std::string>();
+  if (tree_.is_object() && tree_.contains("name") && tree_["name"].is_string()) return tree_["name"].get<std::string>();
   auto slash = path_.find_last_of('/');
   return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }

@@ -17,14 +17,14 @@ namespace eng {
 // A scene-object tree stored as a resource, copied into scenes at run time.
 class Template {
  public:
-  Template(std::string path, nlohmann::json spec) : path_(std::move(path)), spec_(std::move(spec)) {}
+  Template(std::string path, nlohmann::json tree) : path_(std::move(path)), tree_(std::move(tree)) {}
   const std::string& path() const { return path_; }
-  const nlohmann::json& spec() const { return spec_; }
+  const nlohmann::json& tree() const { return tree_; }
   std::string name() const;
 
  private:
   std::string path_;
-  nlohmann::json spec_;
+  nlohmann::json tree_;
 };
 using TemplateRef = std::shared_ptr<const Template>;
 

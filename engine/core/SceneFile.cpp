@@ -179,8 +179,8 @@ void SceneFileLoader::constructPrepared(Scene& scene) {
       ctx.problem("\"objects\" must be a list");
     }
   } else {
-    for (auto& spec : file["objects"]) {
-      GameObject* root = createObject(spec, nullptr, scene, ctx);
+    for (auto& tree : file["objects"]) {
+      GameObject* root = createObject(tree, nullptr, scene, ctx);
       if (root) ctx.addRoot(root);
     }
   }
@@ -191,7 +191,7 @@ void SceneFileLoader::constructPrepared(Scene& scene) {
 GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* parent, std::optional<Vec3> position) {
   Scene& scene = parent ? *parent->scene() : World::active();
   LoadContext ctx("template " + tmpl.path());
-  GameObject* root = createObject(tmpl.spec(), parent, scene, ctx, true);
+  GameObject* root = createObject(tmpl.tree(), parent, scene, ctx, true);
   if (!root) return nullptr;
   ctx.addRoot(root);
   ctx.runFixups();
@@ -201,54 +201,54 @@ GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* paren
   return root;
 }
 
-void SceneFileLoader::applyPlacement(GameObject& go, const nlohmann::json& spec, LoadContext& ctx) {
-  if (auto it = spec.find("tag"); it != spec.end() && it->is_string()) go.setTag(it->get<std::string>());
-  if (auto it = spec.find("layer"); it != spec.end() && it->is_number_integer()) go.setLayer(it->get<int>());
-  if (auto it = spec.find("active"); it != spec.end() && it->is_boolean()) go.active_self_ = it->get<bool>();
+void SceneFileLoader::applyPlacement(GameObject& go, const nlohmann::json& tree, LoadContext& ctx) {
+  if (auto it = tree.find("tag"); it != tree.end() && it->is_string()) go.setTag(it->get<std::string>());
+  if (auto it = tree.find("layer"); it != tree.end() && it->is_number_integer()) go.setLayer(it->get<int>());
+  if (auto it = tree.find("active"); it != tree.end() && it->is_boolean()) go.active_self_ = it->get<bool>();
   Vec3 v;
-  if (auto it = spec.find("position"); it != spec.end()) {
+  if (auto it = tree.find("position"); it != tree.end()) {
     if (readVec3(*it, v, 0)) go.transform().setLocalPosition(v);
     else ctx.problem("\"position\" must be [x, y] or [x, y, z]");
   }
-  if (auto it = spec.find("rotation"); it != spec.end()) {
+  if (auto it = tree.find("rotation"); it != tree.end()) {
     if (it->is_number()) go.transform().setLocalEulerAngles({0, 0, it->get<float>()});
     else if (readVec3(*it, v, 0)) go.transform().setLocalEulerAngles(v);
     else ctx.problem("\"rotation\" must be z degrees or [x, y, z]");
   }
-  if (auto it = spec.find("scale"); it != spec.end()) {
+  if (auto it = tree.find("scale"); it != tree.end()) {
     if (readVec3(*it, v, 1)) go.transform().setLocalScale(v);
     else ctx.problem("\"scale\" must be a number, [x, y] or [x, y, z]");
   }
 }
 
-GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene,
+GameObject* SceneFileLoader::createObject(const nlohmann::json& tree, GameObject* parent, Scene& scene,
                                           LoadContext& ctx, bool scope_root) {
-  if (!spec.is_object()) {
+  if (!tree.is_object()) {
     ctx.problem("an object must be a JSON object");
     return nullptr;
   }
   {
-    std::string label = spec.value("name", std::string());
-    if (label.empty() && spec.contains("template") && spec["template"].is_string()) label = spec["template"].get<std::string>();
+    std::string label = tree.value("name", std::string());
+    if (label.empty() && tree.contains("template") && tree["template"].is_string()) label = tree["template"].get<std::string>();
     if (label.empty()) label = "GameObject";
     ctx.setCurrentObject(parent ? parent->path() + "/" + label : label);
   }
-  for (auto& [key, value] : spec.items())
+  for (auto& [key, value] : tree.items())
     if (!objectKeys().count(key)) ctx.problem("unknown key \"" + key + "\"");
 
   GameObject* go = nullptr;
   bool scoped = false;
-  if (auto t = spec.find("template"); t != spec.end()) {
+  if (auto t = tree.find("template"); t != tree.end()) {
     std::string path = t->is_string() ? t->get<std::string>() : "";
     TemplateRef tmpl = Resources::loadTemplate(path);
     if (!tmpl) {
       ctx.problem("template \"" + path + "\" is missing");
     } else {
       // The template is read in a scope of its own, so its inner references find its own objects.
-      go = createObject(tmpl->spec(), parent, scene, ctx, true);
+      go = createObject(tmpl->tree(), parent, scene, ctx, true);
     }
   }
-  std::string name = spec.value("name", std::string());
+  std::string name = tree.value("name", std::string());
   if (!go) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(name.empty() ? "GameObject" : name, &scene));
     go = owned.get();
@@ -264,14 +264,14 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject
     go->setName(name);
   }
   ctx.setCurrentObject(go->path());
-  applyPlacement(*go, spec, ctx);
+  applyPlacement(*go, tree, ctx);
 
-  if (auto comps = spec.find("components"); comps != spec.end()) {
+  if (auto comps = tree.find("components"); comps != tree.end()) {
     if (!comps->is_array()) ctx.problem("\"components\" must be a list");
     else
       for (auto& entry : *comps) addComponentFromSpec(*go, entry, ctx);
   }
-  if (auto sets = spec.find("set"); sets != spec.end() && sets->is_array()) {
+  if (auto sets = tree.find("set"); sets != tree.end() && sets->is_array()) {
     for (auto& entry : *sets) {
       std::string sub = entry.value("path", std::string());
       GameObject* target = sub.empty() ? go : go->find(sub);
@@ -289,7 +289,7 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& spec, GameObject
       applyFields(*c, entry, ctx);
     }
   }
-  if (auto children = spec.find("children"); children != spec.end()) {
+  if (auto children = tree.find("children"); children != tree.end()) {
     if (!children->is_array()) ctx.problem("\"children\" must be a list");
     else
       for (auto& child : *children) createObject(child, go, scene, ctx);

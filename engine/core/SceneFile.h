@@ -47,11 +47,11 @@ class SceneFileLoader {
                                  std::optional<Vec3> position = std::nullopt);
 
  private:
-  static GameObject* createObject(const nlohmann::json& spec, GameObject* parent, Scene& scene, LoadContext& ctx,
+  static GameObject* createObject(const nlohmann::json& tree, GameObject* parent, Scene& scene, LoadContext& ctx,
                                   bool scope_root = false);
   static void addComponentFromSpec(GameObject& go, const nlohmann::json& entry, LoadContext& ctx);
   static void applyFields(Component& c, const nlohmann::json& entry, LoadContext& ctx);
-  static void applyPlacement(GameObject& go, const nlohmann::json& spec, LoadContext& ctx);
+  static void applyPlacement(GameObject& go, const nlohmann::json& tree, LoadContext& ctx);
 };
 
 // Shorthand for game code.

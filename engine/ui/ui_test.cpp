@@ -368,7 +368,7 @@ TEST_F(RoutingTest, DraggingAScrollListCancelsTheClickAndMovesTheContent) {
 }
 
 TEST_F(RoutingTest, SceneFileBindingsCallComponentMethods) {
-  nlohmann::json spec = {
+  nlohmann::json tree = {
       {"name", "Panel"},
       {"components", {{{"type", "RectTransform"}, {"sizeDelta", {40, 40}}, {"anchoredPosition", {-150, -100}}}}},
       {"children",
@@ -383,7 +383,7 @@ TEST_F(RoutingTest, SceneFileBindingsCallComponentMethods) {
               {{"target", {{"ref", "Panel/Receiver"}}}, {"component", "UiTestReceiver"}, {"method", "Ping"}},
               {{"target", {{"ref", "Panel/Receiver"}}}, {"component", "GameObject"}, {"method", "SetActive"}, {"arg", false}},
               {{"target", {{"ref", "Panel/Receiver"}}}, {"component", "Nope"}, {"method", "Hit"}}}}}}}}}}};
-  Template t("UI/Panel", spec);
+  Template t("UI/Panel", tree);
   GameObject* panel = SceneFileLoader::instantiate(t, canvas_);
   ASSERT_NE(panel, nullptr);
   auto* receiver = panel->find("Receiver")->getComponent<UiTestReceiver>();
