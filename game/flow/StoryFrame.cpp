@@ -1,6 +1,7 @@
 #include "game/flow/StoryFrame.h"
 
 #include "audio/AudioController.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,10 @@ void CharacterSelection::start() {
 
   const char* clip = nullptr;
   Scenes next = Scenes::ChoosBithday;
+  // The shown background's birthday character talks while the line plays.
+  eng::Animator* talker = nullptr;
+  if (bg_id >= 0 && static_cast<std::size_t>(bg_id) < bgs.size() && bgs[static_cast<std::size_t>(bg_id)])
+    talker = bgs[static_cast<std::size_t>(bg_id)]->getComponentInChildren<eng::Animator>();
   if (bg_id >= 0 && bg_id <= 3) {
     clip = kIntroductions[bg_id].clip;
     next = kIntroductions[bg_id].next;
@@ -41,6 +46,13 @@ void CharacterSelection::start() {
     eng::log::error("switch bg_id error");
   }
   float wait = clip ? Zell::Audio::AudioController::PlaySound(clip, Zell::Audio::StreamGroup::VOICE, 1) : 0.0f;
+  if (talker && wait > 0) {
+    talker->setTrigger(bg_id == 15 ? "joy_speak" : "idle_talk");
+    eng::Handle<eng::Animator> t(talker);
+    invoke("TalkerIdle", wait, [t] {
+      if (t) t->setTrigger("exit");
+    });
+  }
   invoke("NextScene", wait + 0.4, [next] { Zell::SceneLoader::SwitchToScene(next); });
 }
 
