@@ -14,13 +14,6 @@ using fbtest::Probe;
 
 namespace {
 
-eng::testing::HeadlessGame::Options fixtureOptions() {
-  eng::testing::HeadlessGame::Options o;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  o.startup_routines = false;
-  return o;
-}
-
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Probe::journal().clear(); }
@@ -37,7 +30,7 @@ Probe* addProbe(GameObject* go, const std::string& label) {
 }  // namespace
 
 TEST_F(CoreTest, LifecycleOrderTable) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(game.ok());
   game.step();  // the bootstrap scene's own probe starts
 
@@ -78,7 +71,7 @@ TEST_F(CoreTest, LifecycleOrderTable) {
 }
 
 TEST_F(CoreTest, ChildrenFollowTheirParentsActivation) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   journal().clear();
   GameObject* parent = GameObject::create("Parent");
   GameObject* child = GameObject::create("Child");
@@ -93,7 +86,7 @@ TEST_F(CoreTest, ChildrenFollowTheirParentsActivation) {
 }
 
 TEST_F(CoreTest, HandlesReadAsAbsentOnceDestroyed) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   GameObject* root = GameObject::create("Root");
   GameObject* child = GameObject::create("Child");
   child->setParent(root);
@@ -126,7 +119,7 @@ TEST_F(CoreTest, HandlesReadAsAbsentOnceDestroyed) {
 }
 
 TEST_F(CoreTest, OnlyMarkedObjectsSurviveASceneLoad) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(eng::SceneManager::loadScene("First"));
   game.step();
   ASSERT_EQ(eng::SceneManager::activeSceneName(), "First");
@@ -146,7 +139,7 @@ TEST_F(CoreTest, OnlyMarkedObjectsSurviveASceneLoad) {
 }
 
 TEST_F(CoreTest, AsyncLoadReportsProgressOverSeveralFrames) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   auto op = eng::SceneManager::loadSceneAsync("First");
   std::vector<float> progress;
   for (int i = 0; i < 10 && !op->done; ++i) {

@@ -12,16 +12,10 @@ using eng::GameObject;
 using fbtest::Probe;
 
 namespace {
-eng::testing::HeadlessGame::Options fixtureOptions() {
-  eng::testing::HeadlessGame::Options o;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  o.startup_routines = false;
-  return o;
-}
 }  // namespace
 
 TEST(SceneFileTest, ObjectsFieldsReferencesAndTemplates) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_NE(GameObject::findByName("Boot"), nullptr) << "InitScene's objects wake at start";
   eng::SceneManager::loadScene("First");
   game.step();
@@ -49,7 +43,7 @@ TEST(SceneFileTest, ObjectsFieldsReferencesAndTemplates) {
 }
 
 TEST(SceneFileTest, CopiesGetTheCloneSuffixAndTheirOwnReferences) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   auto tmpl = eng::Resources::loadTemplate("Props/Bed");
   ASSERT_TRUE(tmpl);
   GameObject* bed = eng::instantiate(tmpl, nullptr, eng::Vec3{2, 1, 0});
@@ -66,7 +60,7 @@ TEST(SceneFileTest, CopiesGetTheCloneSuffixAndTheirOwnReferences) {
 }
 
 TEST(SceneFileTest, EveryProblemIsReportedWithFileAndObject) {
-  eng::testing::HeadlessGame game(fixtureOptions());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   eng::SceneManager::loadScene("Faulty");
   game.step();
   ASSERT_EQ(eng::SceneManager::activeSceneName(), "Faulty") << "a faulty scene still loads what it can";
