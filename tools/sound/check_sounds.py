@@ -3,7 +3,8 @@
 
 - every language lists the same clip names, every line has a known speaker and a non-empty text;
 - espeak-ng reads every line in its own language (no switch to another language's rules, which is
-  what happens when a text holds characters or words the voice cannot read);
+  what happens when a text holds characters or words the voice cannot read), and no word lacks a
+  vowel (such words are spelled out letter by letter);
 - every voice clip of every language exists as OGG Vorbis and lasts more than 0.2 s;
 - every effect and tune has its OGG, about as long as its recipe says; the clips the game asks for
   by name are all there; tunes marked "loop" join end to start without a click.
@@ -14,8 +15,10 @@ import array
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
+import unicodedata
 
 # Clip names the game code plays; a recipe renamed by mistake must not go unnoticed.
 REQUIRED_NONLANGUAGE = [
@@ -107,6 +110,37 @@ def check_readable(languages, scripts, problems):
                             % (language, clip, voice, text, out.strip()[:160]))
 
 
+VOWELS = set("aeiouyAEIOUY" "аеёиоуыэюяАЕЁИОУЫЭЮЯ")
+
+
+def has_vowel(word):
+    return any(unicodedata.normalize("NFD", ch)[0] in VOWELS for ch in word)
+
+
+def check_spelled_out(languages, scripts, problems):
+    """espeak-ng reads a word it cannot pronounce ("Mmm", "Shh", "Хм") letter by letter; such a
+    word has no vowel and comes out with a stress mark per letter."""
+    jobs = set()
+    for language, script in scripts.items():
+        voice = languages[language]
+        voice = voice.get("voice") if isinstance(voice, dict) else voice
+        for clip, line in script.items():
+            text = line.get("text") if isinstance(line, dict) else ""
+            for word in re.findall(r"[^\W\d_]+(?:['’][^\W\d_]+)*", text if isinstance(text, str) else ""):
+                if len(word) > 1 and all(ord(ch) < 0x2E80 for ch in word) and not has_vowel(word):
+                    jobs.add((language, clip, voice, word))
+
+    def stresses(job):
+        r = subprocess.run(["espeak-ng", "-q", "-x", "-v", job[2]], input=job[3].encode("utf-8"),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out = r.stdout.decode(errors="replace")
+        return out.count("'") + out.count(",")
+
+    for (language, clip, _, word), count in sorted(parallel(stresses, sorted(jobs)).items()):
+        if count > 1:
+            problems.append("%s/%s: espeak-ng spells %r out letter by letter" % (language, clip, word))
+
+
 def check_voice_clips(sounds, scripts, problems):
     paths = []
     for language, script in scripts.items():
@@ -192,6 +226,7 @@ def main():
     problems = []
     languages, scripts = check_voice_sources(args.voice_dir, problems)
     check_readable(languages, scripts, problems)
+    check_spelled_out(languages, scripts, problems)
     check_voice_clips(args.sounds, scripts, problems)
     check_effects(args.sound_dir, args.sounds, problems)
     for p in problems:
