@@ -23,7 +23,18 @@ import unicodedata
 # Clip names the game code plays; a recipe renamed by mistake must not go unnoticed.
 REQUIRED_NONLANGUAGE = [
     "Button - Click", "ikonka", "ikonka_2", "Loc2_TA_DA_00", "GameBackground", "podnos",
-    "creak_1", "creak_2", "creak_3",
+    "creak_1", "creak_2", "creak_3", "door_bell_1", "door_bell_2", "door_bell_3", "door_open",
+    "Party_Horn", "testo", "sveshi", "yabloki", "kpem", "plita", "plita_2", "breathe_air_1", "dye",
+    "releasing_air", "dzu_3", "list_bymagi", "karandash", "kruzka", "sharik", "balloon_pop_1",
+    "balloon_pop_2", "balloon_stretch_1", "balloon_stretch_2", "CAR_Horn", "engine", "bamper",
+    "moneta", "nasos", "Knig1", "Knig2", "Knig3", "Knig4", "KnigStay", "noz", "menu_music",
+    "Loc2_mind_00", "Loc2_wait_for_select_loop_00", "Loc2_wait_for_select_end_00",
+    "Loc2_Feerverk_00", "Loc2_dany_appl_01", "Loc_danny_dog_rr2", "Loc1_steps_box_00",
+    "Loc1_childs_00", "Foot_steps_2", "Loc2_joy_01", "Loc2_sad_01", "Loc2_rebecka_music_loop_00",
+    "Loc2_rebecka_obj_install_00", "Loc2_rebecka_button_00", "take_a_picture",
+    "Loc2_jugger_music_loop_00", "Loc2_Emili_the_ball_", "Loc2_Emili_chpok_00", "Loc2_emili_tudum",
+    "Loc2_klolibelnaya", "Loc2_roar_01", "Loc2_drum_rooll_loop_00", "Loc2_kqa_kqa_00",
+    "Loc2_triam_01",
 ]
 MIN_VOICE_SECONDS = 0.2
 
