@@ -3,7 +3,8 @@
 
 - every language lists the same clip names, every line has a known speaker and a non-empty text;
 - espeak-ng reads every line in its own language (no switch to another language's rules, which is
-  what happens when a text holds characters or words the voice cannot read);
+  what happens when a text holds characters or words the voice cannot read), and no word lacks a
+  vowel (such words are spelled out letter by letter);
 - every voice clip of every language exists as OGG Vorbis and lasts more than 0.2 s;
 - every effect and tune has its OGG, about as long as its recipe says; the clips the game asks for
   by name are all there; tunes marked "loop" join end to start without a click.
@@ -14,13 +15,26 @@ import array
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
+import unicodedata
 
 # Clip names the game code plays; a recipe renamed by mistake must not go unnoticed.
 REQUIRED_NONLANGUAGE = [
     "Button - Click", "ikonka", "ikonka_2", "Loc2_TA_DA_00", "GameBackground", "podnos",
-    "creak_1", "creak_2", "creak_3",
+    "creak_1", "creak_2", "creak_3", "door_bell_1", "door_bell_2", "door_bell_3", "door_open",
+    "Party_Horn", "testo", "sveshi", "yabloki", "kpem", "plita", "plita_2", "breathe_air_1", "dye",
+    "releasing_air", "dzu_3", "list_bymagi", "karandash", "kruzka", "sharik", "balloon_pop_1",
+    "balloon_pop_2", "balloon_stretch_1", "balloon_stretch_2", "CAR_Horn", "engine", "bamper",
+    "moneta", "nasos", "Knig1", "Knig2", "Knig3", "Knig4", "KnigStay", "noz", "menu_music",
+    "Loc2_mind_00", "Loc2_wait_for_select_loop_00", "Loc2_wait_for_select_end_00",
+    "Loc2_Feerverk_00", "Loc2_dany_appl_01", "Loc_danny_dog_rr2", "Loc1_steps_box_00",
+    "Loc1_childs_00", "Foot_steps_2", "Loc2_joy_01", "Loc2_sad_01", "Loc2_rebecka_music_loop_00",
+    "Loc2_rebecka_obj_install_00", "Loc2_rebecka_button_00", "take_a_picture",
+    "Loc2_jugger_music_loop_00", "Loc2_Emili_the_ball_", "Loc2_Emili_chpok_00", "Loc2_emili_tudum",
+    "Loc2_klolibelnaya", "Loc2_roar_01", "Loc2_drum_rooll_loop_00", "Loc2_kqa_kqa_00",
+    "Loc2_triam_01",
 ]
 MIN_VOICE_SECONDS = 0.2
 
@@ -105,6 +119,37 @@ def check_readable(languages, scripts, problems):
             # espeak-ng marks a switch to another language's rules as "(en)" etc.
             problems.append("%s/%s: espeak-ng leaves %s for part of %r: %s"
                             % (language, clip, voice, text, out.strip()[:160]))
+
+
+VOWELS = set("aeiouyAEIOUY" "аеёиоуыэюяАЕЁИОУЫЭЮЯ")
+
+
+def has_vowel(word):
+    return any(unicodedata.normalize("NFD", ch)[0] in VOWELS for ch in word)
+
+
+def check_spelled_out(languages, scripts, problems):
+    """espeak-ng reads a word it cannot pronounce ("Mmm", "Shh", "Хм") letter by letter; such a
+    word has no vowel and comes out with a stress mark per letter."""
+    jobs = set()
+    for language, script in scripts.items():
+        voice = languages[language]
+        voice = voice.get("voice") if isinstance(voice, dict) else voice
+        for clip, line in script.items():
+            text = line.get("text") if isinstance(line, dict) else ""
+            for word in re.findall(r"[^\W\d_]+(?:['’][^\W\d_]+)*", text if isinstance(text, str) else ""):
+                if len(word) > 1 and all(ord(ch) < 0x2E80 for ch in word) and not has_vowel(word):
+                    jobs.add((language, clip, voice, word))
+
+    def stresses(job):
+        r = subprocess.run(["espeak-ng", "-q", "-x", "-v", job[2]], input=job[3].encode("utf-8"),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out = r.stdout.decode(errors="replace")
+        return out.count("'") + out.count(",")
+
+    for (language, clip, _, word), count in sorted(parallel(stresses, sorted(jobs)).items()):
+        if count > 1:
+            problems.append("%s/%s: espeak-ng spells %r out letter by letter" % (language, clip, word))
 
 
 def check_voice_clips(sounds, scripts, problems):
@@ -192,6 +237,7 @@ def main():
     problems = []
     languages, scripts = check_voice_sources(args.voice_dir, problems)
     check_readable(languages, scripts, problems)
+    check_spelled_out(languages, scripts, problems)
     check_voice_clips(args.sounds, scripts, problems)
     check_effects(args.sound_dir, args.sounds, problems)
     for p in problems:

@@ -88,6 +88,7 @@ def split_voices(voice_dir, out_dir, lines):
                 os.rmdir(os.path.join(voice_root, old))
     lines.append("set(FB_VOICE_SCRIPTS)")
     for language in sorted(languages):
+        check_clip_name(language, speakers_path + " (language name)")
         script_path = os.path.join(voice_dir, language + ".json")
         script = load_json(script_path)
         if not isinstance(script, dict):

@@ -41,8 +41,8 @@ def fail(message):
 # ---------------------------------------------------------------------------------------- values
 
 
-def num(recipe, key, default, low=None, high=None):
-    value = recipe.get(key, default)
+def num(params, key, default, low=None, high=None):
+    value = params.get(key, default)
     if not isinstance(value, (int, float)) or isinstance(value, bool):
         raise RecipeError("%r must be a number, not %r" % (key, value))
     if (low is not None and value < low) or (high is not None and value > high):
@@ -68,16 +68,16 @@ def frequency_value(value):
     raise RecipeError("a frequency must be a positive number or a note name, not %r" % (value,))
 
 
-def frequency_path(recipe):
+def frequency_path(params):
     """Returns (start, end, exponential) of the layer's frequency glide."""
-    f = recipe.get("freq", 440)
+    f = params.get("freq", 440)
     if isinstance(f, list):
         if len(f) != 2:
             raise RecipeError("'freq' as a list needs [start, end]")
         start, end = frequency_value(f[0]), frequency_value(f[1])
     else:
         start = end = frequency_value(f)
-    glide = recipe.get("glide", "exp")
+    glide = params.get("glide", "exp")
     if glide not in ("exp", "lin"):
         raise RecipeError("'glide' must be 'exp' or 'lin'")
     return start, end, glide == "exp"
@@ -127,13 +127,13 @@ def wave_table(shape, partials):
 # ---------------------------------------------------------------------------------------- layers
 
 
-def envelope(n, rate, recipe):
+def envelope(n, rate, params):
     """Attack (linear), then exponential decay toward 'sustain' (if 'decay' is set), then a release
     ramp over the last 'release' seconds."""
-    attack = int(num(recipe, "attack", 0.005, 0, 30) * rate)
-    release = int(num(recipe, "release", 0.02, 0, 30) * rate)
-    decay = num(recipe, "decay", 0, 0, 60)
-    sustain = num(recipe, "sustain", 0, 0, 1) if decay > 0 else 1.0
+    attack = int(num(params, "attack", 0.005, 0, 30) * rate)
+    release = int(num(params, "release", 0.02, 0, 30) * rate)
+    decay = num(params, "decay", 0, 0, 60)
+    sustain = num(params, "sustain", 0, 0, 1) if decay > 0 else 1.0
     env = array.array("d", bytes(8 * n))
     k = math.exp(-1.0 / (decay * rate)) if decay > 0 else 1.0
     level = 1.0
@@ -149,21 +149,21 @@ def envelope(n, rate, recipe):
     return env
 
 
-def render_layer(recipe, length, rate, rng):
+def render_layer(params, length, rate, rng):
     """Renders one layer of `length` seconds into a new sample array (peak about `amp`)."""
     n = max(1, int(length * rate))
-    shape = recipe.get("wave", "sine")
+    shape = params.get("wave", "sine")
     if shape not in WAVES:
         raise RecipeError("unknown wave %r (use one of %s)" % (shape, ", ".join(WAVES)))
-    amp = num(recipe, "amp", 0.5, 0, 1)
-    env = envelope(n, rate, recipe)
+    amp = num(params, "amp", 0.5, 0, 1)
+    env = envelope(n, rate, params)
     out = array.array("d", bytes(8 * n))
 
     if shape == "noise":
-        lowpass = num(recipe, "lowpass", 0, 0, rate / 2)
-        highpass = num(recipe, "highpass", 0, 0, rate / 2)
+        lowpass = num(params, "lowpass", 0, 0, rate / 2)
+        highpass = num(params, "highpass", 0, 0, rate / 2)
         # The cut-off may glide too (a whoosh): 'lowpass_end'.
-        lowpass_end = num(recipe, "lowpass_end", lowpass, 0, rate / 2)
+        lowpass_end = num(params, "lowpass_end", lowpass, 0, rate / 2)
         lp = 0.0
         hp_prev_in = hp_prev_out = 0.0
         hp_a = 1.0 / (1.0 + TWO_PI * highpass / rate) if highpass else 0.0
@@ -181,17 +181,17 @@ def render_layer(recipe, length, rate, rng):
             out[i] = x * env[i] * amp
         return out
 
-    f0, f1, expo = frequency_path(recipe)
-    partials = recipe.get("partials", [])
+    f0, f1, expo = frequency_path(params)
+    partials = params.get("partials", [])
     if not isinstance(partials, list) or any(
             not isinstance(p, list) or len(p) != 2 or not all(isinstance(v, (int, float)) for v in p)
             for p in partials):
         raise RecipeError("'partials' must be a list of [ratio, amplitude] pairs")
-    vib = recipe.get("vibrato") or {}
+    vib = params.get("vibrato") or {}
     vib_rate, vib_depth = num(vib, "rate", 0, 0, 50), num(vib, "depth", 0, 0, 12)
-    trem = recipe.get("tremolo") or {}
+    trem = params.get("tremolo") or {}
     trem_rate, trem_depth = num(trem, "rate", 0, 0, 50), num(trem, "depth", 0, 0, 1)
-    partial_decay = num(recipe, "partial_decay", 0, 0, 20)
+    partial_decay = num(params, "partial_decay", 0, 0, 20)
 
     table = wave_table(shape, partials)
     ratio_log = math.log(f1 / f0) if expo and f0 != f1 else 0.0
@@ -255,12 +255,12 @@ def render_effect(recipe, rate, rng):
             # Repeats may shift in pitch ('pitch_step' semitones per repeat).
             step = num(rep, "pitch_step", 0, -24, 24)
             for r in range(count):
-                recipe = layer
+                params = layer
                 if step and r:
                     f0, f1, _ = frequency_path(layer)
                     g = 2.0 ** (step * r / 12.0)
-                    recipe = dict(layer, freq=[f0 * g, f1 * g])
-                mix_into(buf, render_layer(recipe, length, rate, rng), int((start + r * every) * rate))
+                    params = dict(layer, freq=[f0 * g, f1 * g])
+                mix_into(buf, render_layer(params, length, rate, rng), int((start + r * every) * rate))
         except RecipeError as e:
             raise RecipeError("layer %d: %s" % (k, e))
     return buf
