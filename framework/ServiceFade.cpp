@@ -138,15 +138,20 @@ void ServiceMessage::SetMessage(const std::string& text) {
 
 // ---------------------------------------------------------------- progress displays
 
-void LoadingIndicator::awake() { indicator = getComponent<eng::ui::Image>(); }
-void LoadingIndicator::onEnable() {
-  if (indicator) indicator->setFillAmount(0);
-  eng::Handle<LoadingIndicator> self(this);
+void ProgressDisplay::onEnable() {
+  Reset();
+  eng::Handle<ProgressDisplay> self(this);
   token_ = SceneLoader::OnLoadProgressChange().add([self](float p) {
-    if (self && self->indicator) self->indicator->setFillAmount(p);
+    if (self) self->Show(p);
   });
 }
-void LoadingIndicator::onDisable() { SceneLoader::OnLoadProgressChange().remove(token_); }
+void ProgressDisplay::onDisable() { SceneLoader::OnLoadProgressChange().remove(token_); }
+
+void LoadingIndicator::awake() { indicator = getComponent<eng::ui::Image>(); }
+void LoadingIndicator::Reset() { Show(0); }
+void LoadingIndicator::Show(float p) {
+  if (indicator) indicator->setFillAmount(p);
+}
 
 std::string LoadingPercent::Format(float progress) {
   char buf[32];
@@ -154,24 +159,20 @@ std::string LoadingPercent::Format(float progress) {
   return buf;
 }
 void LoadingPercent::awake() { percent_field = getComponent<eng::ui::Text>(); }
-void LoadingPercent::onEnable() {
+void LoadingPercent::Reset() {
   if (percent_field) percent_field->setText("");
-  eng::Handle<LoadingPercent> self(this);
-  token_ = SceneLoader::OnLoadProgressChange().add([self](float p) {
-    if (self && self->percent_field) self->percent_field->setText(Format(p));
-  });
 }
-void LoadingPercent::onDisable() { SceneLoader::OnLoadProgressChange().remove(token_); }
+void LoadingPercent::Show(float p) {
+  if (percent_field) percent_field->setText(Format(p));
+}
 
 void LoadingProgressRect::awake() { transform = getComponent<eng::ui::RectTransform>(); }
-void LoadingProgressRect::onEnable() {
+void LoadingProgressRect::Reset() {
   if (auto* t = transform.get()) t->setAnchorMax({0, t->anchorMax().y});
-  eng::Handle<LoadingProgressRect> self(this);
-  token_ = SceneLoader::OnLoadProgressChange().add([self](float p) {
-    if (self && self->transform) self->transform->setAnchorMax({p, 1});
-  });
 }
-void LoadingProgressRect::onDisable() { SceneLoader::OnLoadProgressChange().remove(token_); }
+void LoadingProgressRect::Show(float p) {
+  if (transform) transform->setAnchorMax({p, 1});
+}
 
 }  // namespace Zell
 

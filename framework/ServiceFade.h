@@ -63,45 +63,48 @@ class ServiceMessage : public AgentObject<ServiceMessage> {
   eng::SequenceHandle pending_hide_;
 };
 
-// Progress displays on the fade panel's children.
-class LoadingIndicator : public eng::Component {
- public:
-  eng::Handle<eng::ui::Image> indicator;
-
+// Progress displays on the fade panel's children: each takes its own element when it wakes, resets
+// it when enabled and follows the loader's progress while enabled.
+class ProgressDisplay : public eng::Component {
  protected:
-  void awake() override;
   void onEnable() override;
   void onDisable() override;
+  virtual void Reset() = 0;
+  virtual void Show(float progress) = 0;
 
  private:
   eng::EventToken token_ = 0;
 };
 
-class LoadingPercent : public eng::Component {
+class LoadingIndicator : public ProgressDisplay {
+ public:
+  eng::Handle<eng::ui::Image> indicator;
+
+ protected:
+  void awake() override;
+  void Reset() override;
+  void Show(float progress) override;
+};
+
+class LoadingPercent : public ProgressDisplay {
  public:
   eng::Handle<eng::ui::Text> percent_field;
   static std::string Format(float progress);
 
  protected:
   void awake() override;
-  void onEnable() override;
-  void onDisable() override;
-
- private:
-  eng::EventToken token_ = 0;
+  void Reset() override;
+  void Show(float progress) override;
 };
 
-class LoadingProgressRect : public eng::Component {
+class LoadingProgressRect : public ProgressDisplay {
  public:
   eng::Handle<eng::ui::RectTransform> transform;
 
  protected:
   void awake() override;
-  void onEnable() override;
-  void onDisable() override;
-
- private:
-  eng::EventToken token_ = 0;
+  void Reset() override;
+  void Show(float progress) override;
 };
 
 }  // namespace Zell
