@@ -17,6 +17,7 @@
 #include "engine/testing/HeadlessGame.h"
 #include "localization/LoadableLangText.h"
 #include "localization/LocalizationManager.h"
+#include "BuildPaths.h"
 
 namespace loctest {
 

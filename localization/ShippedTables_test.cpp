@@ -14,6 +14,7 @@
 #include "localization/LanguageText.h"
 #include "localization/Languages.h"
 #include "localization/LocalizationText.h"
+#include "BuildPaths.h"
 
 using namespace Zell::Localization;
 

@@ -19,6 +19,7 @@
 #include "publisher/AD.h"
 #include "publisher/DesktopHost.h"
 #include "publisher/HostBridge.h"
+#include "BuildPaths.h"
 
 namespace pubtest {
 

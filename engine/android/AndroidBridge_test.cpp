@@ -12,6 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using namespace eng::android;

@@ -16,6 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using eng::AudioClip;

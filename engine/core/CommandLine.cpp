@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include "BuildPaths.h"
 
 namespace eng {
 

@@ -18,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "BuildPaths.h"
 
 namespace eng {
 

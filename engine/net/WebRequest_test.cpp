@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace {
 

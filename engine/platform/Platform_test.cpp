@@ -10,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

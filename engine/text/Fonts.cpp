@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "BuildPaths.h"
 
 namespace eng::text {
 

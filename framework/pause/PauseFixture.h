@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "BuildPaths.h"
 
 namespace fbtest {
 

@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
+#include "BuildPaths.h"
 
 namespace game::check {
 

@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/testing/HeadlessGame.h"
 #include "game/check/AssetChecker.h"
+#include "BuildPaths.h"
 
 namespace {
 

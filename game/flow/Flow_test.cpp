@@ -13,6 +13,7 @@
 #include "game/flow/GlobalVariables.h"
 #include "game/flow/Menu.h"
 #include "publisher/AD.h"
+#include "BuildPaths.h"
 
 using game::GlobalVariables;
 

@@ -9,6 +9,7 @@
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
 #include "game/flow/SceneScript.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace {
 

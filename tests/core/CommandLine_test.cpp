@@ -10,6 +10,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 using eng::CommandLine;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 namespace fbtest {
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
+#include "BuildPaths.h"
 
 using eng::GameObject;
 using eng::Routine;

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "framework/ServiceFade.h"
+#include "BuildPaths.h"
 
 using fbtest::FrameworkTest;
 using namespace Zell;

@@ -9,6 +9,7 @@
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "BuildPaths.h"
 
 namespace fbtest {
 

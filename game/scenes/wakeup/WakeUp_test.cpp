@@ -17,6 +17,7 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/scenes/wakeup/WakeUp.h"
+#include "BuildPaths.h"
 
 using namespace game;
 
