@@ -43,11 +43,15 @@ template <class S>
 eng::Routine playDough() {
   for (int stage : {static_cast<int>(S::stage_1), static_cast<int>(S::stage_2)}) {
     co_await child::waitUntil([stage] { return inStage<S>(stage); });
-    for (auto& ingredient : allInScene<Ingredient<S>>()) {
-      if (!ingredient || ingredient->isTaped || ingredient->stage != stage) continue;
-      if (!inStage<S>(stage)) break;
-      co_await child::tap(ingredient->gameObject()->path());
-      co_await child::wait(0.3);
+    // Again and again: a tap can be lost (an ad over the game takes it).
+    while (inStage<S>(stage)) {
+      for (auto& ingredient : allInScene<Ingredient<S>>()) {
+        if (!ingredient || ingredient->isTaped || ingredient->stage != stage) continue;
+        if (!inStage<S>(stage)) break;
+        co_await child::tap(ingredient->gameObject()->path());
+        co_await child::wait(0.3);
+      }
+      co_await child::wait(0.2);
     }
   }
   co_await child::waitUntil([] { return inStage<S>(S::stage_3); });
@@ -72,22 +76,45 @@ eng::Routine playDough() {
     co_await child::wait(0.4);
   }
   co_await child::waitUntil([] { return inStage<S>(S::stage_4); });
-  if (auto* bowl = Bowl<S>::instance.get()) co_await child::tap(bowl->gameObject()->path());
+  while (inStage<S>(S::stage_4)) {
+    if (auto* bowl = Bowl<S>::instance.get()) co_await child::tap(bowl->gameObject()->path());
+    co_await child::wait(1);
+  }
 }
+
+template <class S>
+eng::Routine drawCream();
 
 template <class S>
 eng::Routine playCake() {
   co_await child::waitUntil([] { return S::instance && Cake<S>::instance; });
-  co_await settled();
-  for (auto& item : allInScene<CakeItem<S>>()) {
-    auto* cake = Cake<S>::instance.get();
-    if (!item || item->isOnCake || !cake) continue;
-    eng::Vec3 from = centreOf(*item->gameObject());
-    eng::Vec3 to = centreOf(*cake->gameObject());
-    std::vector<eng::Vec3> path{from, {(from.x + to.x) / 2, to.y + 1, 0}, to};
-    co_await child::drag(path, 8);
+  auto unfinished = [] {
+    if (!S::instance || S::instance->leaving()) return false;
+    for (auto& item : allInScene<CakeItem<S>>())
+      if (item && !item->isOnCake) return true;
+    for (auto& bag : allInScene<PipingBag<S>>())
+      if (bag && !bag->cream_line_is_full) return true;
+    return false;
+  };
+  // Again and again: a drag can be lost (an ad over the game takes it).
+  while (unfinished()) {
+    co_await settled();
+    for (auto& item : allInScene<CakeItem<S>>()) {
+      auto* cake = Cake<S>::instance.get();
+      if (!item || item->isOnCake || !cake) continue;
+      eng::Vec3 from = centreOf(*item->gameObject());
+      eng::Vec3 to = centreOf(*cake->gameObject());
+      std::vector<eng::Vec3> path{from, {(from.x + to.x) / 2, to.y + 1, 0}, to};
+      co_await child::drag(path, 8);
+      co_await child::wait(0.3);
+    }
+    co_await drawCream<S>();
     co_await child::wait(0.3);
   }
+}
+
+template <class S>
+eng::Routine drawCream() {
   for (auto& bag : allInScene<PipingBag<S>>()) {
     if (!bag || bag->cream_line_is_full || !Cake<S>::instance) continue;
     // Where the nozzle is while the bag is held: the bag 2 to the left of the finger, the picture
