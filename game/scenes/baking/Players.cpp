@@ -39,8 +39,18 @@ eng::Routine settled() {
   co_await child::waitUntil([] { return !Zell::SceneLoader::in_transition(); });
 }
 
+// A child who listens: waits for Mama to finish (and so hears the first hint); an impatient one does not.
+template <class S>
+eng::Routine listen() {
+  if (child::mode() == child::Mode::Impatient) co_return;
+  co_await child::waitUntil([] { return !S::instance || !S::instance->talking(); });
+  co_await child::wait(0.5);
+}
+
 template <class S>
 eng::Routine playDough() {
+  co_await child::waitUntil([] { return inStage<S>(S::stage_1); });
+  co_await listen<S>();
   for (int stage : {static_cast<int>(S::stage_1), static_cast<int>(S::stage_2)}) {
     co_await child::waitUntil([stage] { return inStage<S>(stage); });
     // Again and again: a tap can be lost (an ad over the game takes it).
@@ -88,6 +98,7 @@ eng::Routine drawCream();
 template <class S>
 eng::Routine playCake() {
   co_await child::waitUntil([] { return S::instance && Cake<S>::instance; });
+  co_await listen<S>();
   auto unfinished = [] {
     if (!S::instance || S::instance->leaving()) return false;
     for (auto& item : allInScene<CakeItem<S>>())
