@@ -88,6 +88,7 @@ class leo15_1 : public SceneScript<leo15_1> {
  private:
   void MamaRemark(const char* line);
   bool tessa_said_3_ = false;
+  float hint_period_ = 8;
 };
 
 class Book : public eng::Component {
