@@ -35,18 +35,21 @@ eng::Routine dragOnto(eng::GameObject* what, eng::GameObject* target) {
 FB_SCENE_PLAYER("leo15_1", 200) {
   co_await child::waitUntil([] { return leo15_1::instance && leo15_1::instance->we_can_drag_books; });
   bool wrong_done = child::mode() != child::Mode::Impatient;
-  for (int i = 1; i <= 12; ++i) {
-    auto* book_object = child::find("books_on_scene/book_" + std::to_string(i));
-    auto* book = book_object ? book_object->getComponent<Book>() : nullptr;
-    if (!book || book->placed()) continue;
-    if (!wrong_done) {
-      wrong_done = true;
-      const std::string wrong = book->shelf_type == "blue_shelf" ? "green_shelf" : "blue_shelf";
-      co_await dragOnto(book_object, child::find("Cupboard/" + wrong));
-      co_await child::wait(0.8);
+  // Books lie over each other, so a drag may pick up a neighbour: go round until all are shelved.
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 1; i <= 12; ++i) {
+      auto* book_object = child::find("books_on_scene/book_" + std::to_string(i));
+      auto* book = book_object ? book_object->getComponent<Book>() : nullptr;
+      if (!book || book->placed()) continue;
+      if (!wrong_done) {
+        wrong_done = true;
+        const std::string wrong = book->shelf_type == "blue_shelf" ? "green_shelf" : "blue_shelf";
+        co_await dragOnto(book_object, child::find("Cupboard/" + wrong));
+        co_await child::wait(0.8);
+      }
+      co_await dragOnto(book_object, child::find("Cupboard/" + book->shelf_type));
+      co_await child::wait(0.6);
     }
-    co_await dragOnto(book_object, child::find("Cupboard/" + book->shelf_type));
-    co_await child::wait(0.5);
   }
 }
 
