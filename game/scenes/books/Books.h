@@ -210,6 +210,7 @@ class Photo : public eng::Component {
 
  private:
   static bool usable();
+  std::string spriteName() const;
   void DragStart(const eng::TouchEvent& e);
   void Drag(const eng::TouchEvent& e);
   void DragEnd(const eng::TouchEvent& e);

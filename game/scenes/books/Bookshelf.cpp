@@ -308,7 +308,9 @@ eng::Routine RirireController_15::BookSounds() {
   for (float t : at) {
     co_await eng::wait::realtime(t - waited);
     waited = t;
-    SceneScriptBase::Effect("Knig" + std::to_string(eng::Random::range(1, 5)));
+    // "Knig" followed by a number drawn from 1 to 4.
+    static const char* const kThuds[] = {"Knig1", "Knig2", "Knig3", "Knig4"};
+    SceneScriptBase::Effect(kThuds[eng::Random::range(1, 5) - 1]);
   }
 }
 
