@@ -16,6 +16,7 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
+#include "audio/ClipRegistry.h"
 #include "game/scenes/party/Party.h"
 
 using namespace game;
@@ -177,3 +178,155 @@ TEST_F(GuestsTest, GuestsComeLastFirstAndEachWalksToItsOwnPlace) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the magic hat
+
+namespace {
+
+class MagicHatTest : public PartyTest {
+ public:
+  hp_g4_s1* s = nullptr;
+
+  void begin() {
+    start("hp_g4_s1");
+    ASSERT_TRUE(waitFor([&] { return (s = hp_g4_s1::instance.get()) != nullptr; }, 2));
+  }
+  // Until every cloud of the round has grown and may be tapped.
+  void untilTheGuesses() {
+    ASSERT_TRUE(waitFor(
+        [&] {
+          if (!s->weCanTouchTheTips) return false;
+          for (auto& t : s->tips)
+            if (t->gameObject()->transform().localScale().x < 0.99f) return false;
+          return true;
+        },
+        40));
+  }
+  TipCloud* cloudShowing(int icon) {
+    for (auto& t : s->tips)
+      if (t->current_answer_id == icon) return t.get();
+    return nullptr;
+  }
+  TipCloud* cloudNotShowing(int icon) {
+    for (auto& t : s->tips)
+      if (t->current_answer_id != icon) return t.get();
+    return nullptr;
+  }
+  // Taps a cloud and waits until the trick is over (the guests react, the next trick is due).
+  void guess(TipCloud* cloud) {
+    const int guesses = s->guesses;
+    const auto tricks = countedTricks();
+    tapAt(cloud->gameObject());
+    ASSERT_EQ(s->guesses, guesses + 1);
+    ASSERT_TRUE(waitFor([&] { return countedTricks() == tricks + 1; }, 20));
+    game->runSeconds(0.25);  // each guest reacts within 0.2 s
+  }
+  std::ptrdiff_t countedTricks() const {
+    return std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.starts_with("tricks_count= "); });
+  }
+  eng::GameObject* papaIcon(int icon) { return s->main_tip_cloud->tip_icons[static_cast<std::size_t>(icon)].get(); }
+};
+
+}  // namespace
+
+TEST_F(MagicHatTest, ARightGuessShowsPapasToyCountsItAndTakesItOutOfTheGame) {
+  begin();
+  untilTheGuesses();
+  const int right = s->right_answer_id;
+  EXPECT_EQ(s->answers.size(), 7u);
+  EXPECT_NEAR(s->main_tip_cloud->gameObject()->transform().localScale().x, 2, 1e-3);
+  EXPECT_TRUE(papaIcon(right)->activeInHierarchy()) << "Papa's cloud shows his toy";
+  for (int i = 0; i < 7; ++i)
+    if (i != right) {
+      EXPECT_FALSE(papaIcon(i)->activeSelf()) << i;
+    }
+  // Seven clouds, seven different toys: the right one is among them.
+  std::vector<int> shown;
+  for (auto& t : s->tips) shown.push_back(t->current_answer_id);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  TipCloud* cloud = cloudShowing(right);
+  ASSERT_NE(cloud, nullptr);
+  ASSERT_EQ(cloud->tip_icon->sprite(), s->tip_sprites[static_cast<std::size_t>(right)]);
+
+  tapAt(cloud->gameObject());
+  EXPECT_FALSE(s->weCanTouchTheTips);
+  // A second tap in the same round is no guess.
+  tapAt(cloudNotShowing(right)->gameObject());
+  EXPECT_EQ(s->guesses, 1);
+  game->runSeconds(1.0);
+  EXPECT_NEAR(cloud->gameObject()->transform().localScale().x, 1.75f, 0.05f);
+  EXPECT_TRUE(state(s->Hippo_papa_anim->gameObject(), "toy_show"));
+  EXPECT_TRUE(s->item_in_hat->activeSelf());
+  EXPECT_EQ(s->item_in_hat->getComponent<eng::SpriteRenderer>()->sprite(), s->tip_sprites[static_cast<std::size_t>(right)]);
+  ASSERT_TRUE(waitFor([&] { return logged("RightAnswer"); }, 3));
+  EXPECT_EQ(s->tricks_count, 1);
+  EXPECT_EQ(s->answers.size(), 6u);
+  EXPECT_EQ(std::count(s->answers.begin(), s->answers.end(), right), 0);
+  ASSERT_TRUE(waitFor([&] { return sound("j-4") != nullptr; }, 5));
+  EXPECT_NE(sound("mh-29"), nullptr);
+  game->runSeconds(0.25);
+  for (auto& g : s->guests) EXPECT_TRUE(g->isState("joy")) << g->gameObject()->name();
+  EXPECT_TRUE(logged("tricks_count= 1"));
+}
+
+TEST_F(MagicHatTest, AWrongGuessChangesNeitherTheCountNorTheToysLeft) {
+  begin();
+  untilTheGuesses();
+  const int right = s->right_answer_id;
+  guess(cloudNotShowing(right));
+  EXPECT_TRUE(logged("WrongAnswer"));
+  EXPECT_FALSE(logged("RightAnswer"));
+  EXPECT_EQ(s->tricks_count, 0);
+  EXPECT_EQ(s->answers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_NE(sound("dh-9"), nullptr);
+  EXPECT_NE(sound("mh-1"), nullptr);
+  EXPECT_NE(sound("dh-1"), nullptr);
+  for (auto& g : s->guests) EXPECT_TRUE(g->isState("sad_sit")) << g->gameObject()->name();
+  // The guests sit up again once the time of "dh-37" and half a second have passed.
+  const Sound* sad = sound("dh-1");
+  game->runSeconds(sad->at + Zell::Audio::platform::clipLength(Zell::Audio::ClipRegistry::GetSound("dh-37")) + 0.75 -
+                   eng::Time::time());
+  for (auto& g : s->guests) EXPECT_TRUE(g->isState("idle_sit")) << g->gameObject()->name();
+}
+
+TEST_F(MagicHatTest, WithFewerCloudsARoundLackingPapasToyCountsEveryTapAsWrong) {
+  begin();
+  // Three guessing clouds: each round Papa's toy is missing from them now and then.
+  for (std::size_t k = 3; k < s->tips.size(); ++k) s->tips[k]->gameObject()->setActive(false);
+  s->tips.resize(3);
+  int lacking = 0, wrong = 0;
+  for (int round = 0; round < 12 && lacking < 2; ++round) {
+    untilTheGuesses();
+    const int before = s->tricks_count;
+    const std::vector<int> toys = s->answers;
+    TipCloud* right = cloudShowing(s->right_answer_id);
+    if (right) {
+      guess(right);
+      EXPECT_EQ(s->tricks_count, before + 1);
+      continue;
+    }
+    ++lacking;
+    guess(s->tips[static_cast<std::size_t>(round % 3)].get());
+    ++wrong;
+    EXPECT_EQ(s->tricks_count, before) << "round " << round;
+    EXPECT_EQ(s->answers, toys) << "round " << round;
+  }
+  EXPECT_GE(lacking, 1) << "no round lacked Papa's toy";
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "WrongAnswer"), wrong);
+}
+
+TEST_F(MagicHatTest, SevenRightGuessesLeaveForTheCake) {
+  begin();
+  for (int trick = 1; trick <= 7; ++trick) {
+    untilTheGuesses();
+    EXPECT_EQ(s->answers.size(), static_cast<std::size_t>(8 - trick));
+    guess(cloudShowing(s->right_answer_id));
+    EXPECT_EQ(s->tricks_count, trick);
+  }
+  EXPECT_TRUE(s->answers.empty()) << "each toy was the right one once";
+  EXPECT_EQ(eng::Prefs::getInt("Hp_g5", 0), 0);
+  ASSERT_TRUE(waitFor([&] { return !switches.empty(); }, 5));
+  EXPECT_EQ(switches.front(), "hp_g5_s1");
+  EXPECT_EQ(eng::Prefs::getInt("Hp_g5", 0), 1);
+}
