@@ -90,8 +90,8 @@ class CarRideTest : public ::testing::Test {
 class RideTest : public CarRideTest {
  public:
   // Starts the ride and waits until the car has driven in; with `empty_road` nothing is placed on
-  // the road but what the test puts there.
-  void startRide(bool empty_road = true) {
+  // the road but what the test puts there; without `sensor` the car drives through everything.
+  void startRide(bool empty_road = true, bool sensor = true) {
     start("gee_g12_s2");
     ASSERT_TRUE(game->runUntil([&] { return (ride = gee_g12::instance.get()) != nullptr; }, 2));
     car = ride->car_controller.get();
@@ -99,6 +99,7 @@ class RideTest : public CarRideTest {
     wheel = ride->wheeleDialog.get();
     ASSERT_TRUE(car && timer && wheel);
     if (empty_road) clearRoad();
+    if (!sensor) car->getComponent<eng::BoxCollider2D>()->setEnabled(false);
     game->runSeconds(2.6);
     ASSERT_NEAR(carPos().x, -4.27f, 1e-3);
     switches.clear();
@@ -240,7 +241,7 @@ TEST_F(RideTest, TheDeepPuddleBreaksTheWheelTheCountdownWaitsAndPumpingFixesIt) 
 }
 
 TEST_F(RideTest, AfterFifteenSecondsNineInTenPlacedObstaclesAreGoodOnes) {
-  startRide(false);
+  startRide(false, false);
   RoadPart* part = parts()[0];
   auto goodShare = [&] {
     int good = 0, all = 0;
