@@ -1,7 +1,7 @@
 #pragma once
 // The car ride: the family drives to the party.
 //
-//   gee_g12_s1    in the car: Tessa talks, the car honks, everybody laughs; a next button moves on
+//   gee_g12_s1    in the car: Tessa talks, the car honks, everybody laughs; the next button leads on
 //   gee_g12_s2    the ride (controller gee_g12): an endless road scrolls under the car; the child
 //                 steers with the lane buttons or the finger to collect coins and boosts and to avoid
 //                 blocks and puddles; one puddle breaks a wheel, which Dad and Ririre pump up again
@@ -29,6 +29,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "game/flow/SceneScript.h"
+#include "game/scenes/flags/Flags.h"
 #include "game/scenes/wakeup/WakeUp.h"
 
 namespace game {
@@ -47,7 +48,8 @@ class gee_g12_s1 : public SceneScript<gee_g12_s1> {
  public:
   eng::Handle<eng::Animator> Tessa_anim, Ririre_anim, Hippo_mama_anim, Hippo_papa_anim, car;
   std::vector<std::string> arr1{"CAR_Horn", "||0.2", "CAR_Horn"};
-  bool finished = false;  // the script is over; the next button is up to the child
+  eng::Handle<NextButton> next_button;  // leads on to the ride once the script is over
+  bool finished = false;
 
   void TessaTalks();
   void Honk();

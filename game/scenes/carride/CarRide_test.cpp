@@ -351,7 +351,9 @@ TEST_F(RideTest, BlocksSlowTheCarBoostsSpeedItUpAndPuddlesSplash) {
 TEST_F(CarRideTest, InTheCarTessaTalksTheHornHonksTwiceThenEverybodyLaughs) {
   start("gee_g12_s1");
   gee_g12_s1* s = nullptr;
-  ASSERT_TRUE(game->runUntil([&] { return (s = gee_g12_s1::instance.get()) && s->finished; }, 30));
+  ASSERT_TRUE(game->runUntil([&] { return (s = gee_g12_s1::instance.get()) && s->next_button && !s->finished; }, 2));
+  EXPECT_FALSE(s->next_button->shown()) << "no way on while the family talks";
+  ASSERT_TRUE(game->runUntil([&] { return s->finished; }, 30));
   const Sound* line = sound("hp-51");
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(line->at - scene_at, 0.2, 0.05);
@@ -366,6 +368,19 @@ TEST_F(CarRideTest, InTheCarTessaTalksTheHornHonksTwiceThenEverybodyLaughs) {
     EXPECT_NEAR(sound(laugh)->at, line->at + line->length + 1, 0.05) << laugh;
   }
   EXPECT_TRUE(switches.empty()) << "the scene waits for the child";
+
+  // The next button shows once the laughs are over, pulses, and the hand points at it 3 s later.
+  NextButton* next = s->next_button.get();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->shown());
+  const float laughs = std::max({sound("mh-29")->length, sound("dh-23")->length, sound("j-3")->length});
+  EXPECT_NEAR(eng::Time::time(), sound("mh-29")->at + laughs, 0.05);
+  EXPECT_FALSE(next->handShown());
+  game->runSeconds(3.1);
+  EXPECT_TRUE(next->handShown());
+  tapUi("NextButton/Next");
+  ASSERT_TRUE(game->runUntil([&] { return sceneIs("gee_g12_s2"); }, 5));
+  EXPECT_EQ(switches, std::vector<std::string>{"gee_g12_s2"});
 }
 
 TEST_F(CarRideTest, OnArrivalEverybodyGetsOutRirireCheersAndTheSceneMovesOn) {

@@ -36,7 +36,10 @@ void gee_g12_s1::AllLaugh() {
   Step("Finish", longest, &gee_g12_s1::Finish);
 }
 
-void gee_g12_s1::Finish() { finished = true; }
+void gee_g12_s1::Finish() {
+  finished = true;
+  if (auto* b = next_button.get()) b->Show();
+}
 
 // ---------------------------------------------------------------- gee_g12_s3
 
@@ -118,7 +121,8 @@ FB_COMPONENT(game::gee_g12_s1, "gee_g12_s1") {
       .field("Hippo_mama_anim", &S::Hippo_mama_anim)
       .field("Hippo_papa_anim", &S::Hippo_papa_anim)
       .field("car", &S::car)
-      .field("arr1", &S::arr1);
+      .field("arr1", &S::arr1)
+      .field("next_button", &S::next_button);
 }
 
 FB_COMPONENT(game::gee_g12_s3, "gee_g12_s3") {

@@ -1,5 +1,6 @@
-// The scripted child on the car ride: watches the car scenes, and on the ride steers with the lane
-// buttons to the lane of the next coin ahead and pumps the wheel when it is flat.
+// The scripted child on the car ride: watches the cut-scenes and moves on with their next button; on
+// the ride it steers with the lane buttons to the lane of the next coin ahead and pumps the wheel
+// when it is flat.
 
 #include <cmath>
 
@@ -61,7 +62,14 @@ FB_SCENE_PLAYER("gee_g12_s2", 180) {
   }
 }
 
-// In the car and the arrival: the child watches.
+// In the car the child watches, then taps the next button once it shows.
+FB_SCENE_PLAYER("gee_g12_s1", 60) {
+  using S = gee_g12_s1;
+  co_await child::waitUntil([] { return S::instance && S::instance->next_button && S::instance->next_button->shown(); });
+  co_await child::tap("NextButton/Next");
+}
+
+// The arrival: the child watches.
 FB_SCENE_PLAYER("gee_g12_s3", 60) { co_await child::wait(0); }
 
 }  // namespace game
