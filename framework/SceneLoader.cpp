@@ -193,24 +193,40 @@ eng::Routine SceneLoader::LoadSequence(LoadSceneMode mode, std::function<void()>
     if (completion) completion();
     co_return;
   }
-  if (async) {
-    auto op = eng::SceneManager::loadSceneAsync(level);
-    while (!op->done) {
-      L().progress.invoke(op->progress);
-      co_await eng::wait::nextFrame();
+  for (;;) {
+    // A scene of the build whose file is missing or broken fails at once: the screen is uncovered
+    // on the scene the child was in, or, from the bootstrap scene, the main menu is loaded instead.
+    const int failed_before = eng::SceneManager::failedLoads();
+    bool failed = false;
+    if (async) {
+      auto op = eng::SceneManager::loadSceneAsync(level);
+      while (!op->done) {
+        L().progress.invoke(op->progress);
+        co_await eng::wait::nextFrame();
+      }
+      failed = op->failed;
+    } else {
+      eng::SceneManager::loadScene(level);
     }
-  } else {
-    eng::SceneManager::loadScene(level);
-  }
-  int guard = 0;
-  while (!IsSceneActive(level)) {
-    if (++guard > 600) {
-      // The load failed (a broken scene file): uncover what is there rather than stay covered.
-      eng::log::error("SceneLoader: the scene " + level + " did not become active");
-      if (completion) completion();
-      co_return;
+    int guard = 0;
+    while (!failed && !IsSceneActive(level)) {
+      failed = eng::SceneManager::failedLoads() != failed_before || ++guard > 600;
+      if (!failed) co_await eng::wait::nextFrame();
     }
-    co_await eng::wait::nextFrame();
+    if (!failed) break;
+    const bool bootstrap = eng::SceneManager::activeSceneBuildIndex() <= 0;
+    if (bootstrap && to != Scenes::MainMenu && eng::SceneManager::buildIndexOf(sceneName(Scenes::MainMenu)) >= 0) {
+      eng::log::error("SceneLoader: the scene " + level + " failed to load; going to the main menu");
+      to = Scenes::MainMenu;
+      L().target = to;
+      level = std::string(sceneName(to));
+      continue;
+    }
+    eng::log::error("SceneLoader: the scene " + level + " failed to load; back to " +
+                    eng::SceneManager::activeSceneName());
+    if (from != Scenes::None) L().target = from;
+    if (completion) completion();
+    co_return;
   }
   AnalyticsManager::LogEvent(AnalyticsEvents::LogScreen, level);
   if (completion) completion();

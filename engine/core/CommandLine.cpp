@@ -45,7 +45,8 @@ Without options the game opens a window and starts at "InitScene".
                         a child-directed publisher's frequency cap) or all (every request)
   --help                this text
 
-Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 1 the engine could not start.
+Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 4 a scene failed to load
+(whatever --until-scene saw), 1 the engine could not start.
 )";
 }
 

@@ -7,18 +7,21 @@
 //   }
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Math.h"
 
@@ -212,6 +215,12 @@ class LoadContext {
   // "." is the scope itself; "A/B" is searched under the scope, then from the roots of this load,
   // then in every loaded scene.
   GameObject* resolve(std::string_view path, GameObject* scope) const;
+  // Templates being read, outermost first; a template that is already open includes itself.
+  bool enterTemplate(const std::string& path);
+  void leaveTemplate() { open_templates_.pop_back(); }
+  const std::vector<std::string>& openTemplates() const { return open_templates_; }
+  // Object nesting depth of the tree being read (children and template contents).
+  int depth = 0;
 
  private:
   std::string file_;
@@ -220,22 +229,20 @@ class LoadContext {
   std::vector<std::function<void()>> fixups_;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> scopes_;
+  std::vector<std::string> open_templates_;
 };
 
 // ---- codecs of the plain field types ----
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F, bool>>> {
-  static bool read(const nlohmann::json& j, F& out, LoadContext&) {
-    if (!j.is_number()) return false;
-    out = j.get<F>();
-    return true;
-  }
+  static bool read(const nlohmann::json& j, F& out, LoadContext&) { return readNumber(j, out); }
 };
 template <>
 struct FieldCodec<bool> {
   static bool read(const nlohmann::json& j, bool& out, LoadContext&) {
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = j.get<int>() != 0;
+    else if (j.is_number_unsigned()) out = j.get<std::uint64_t>() != 0;
+    else if (j.is_number_integer()) out = j.get<std::int64_t>() != 0;
     else return false;
     return true;
   }
@@ -265,7 +272,9 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool read(const nlohmann::json& j, E& out, LoadContext&) {
     if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<long long>());
+      std::underlying_type_t<E> v{};
+      if (!readNumber(j, v)) return false;
+      out = static_cast<E>(v);
       return true;
     }
     if (!j.is_string()) return false;

@@ -188,7 +188,12 @@ void Engine::requestQuit(int exit_code) {
   E().exit_code = exit_code;
 }
 
-int Engine::exitCode() { return E().exit_code; }
+int Engine::exitCode() {
+  // A run in which a scene of the build could not be loaded did not do what it was asked.
+  int code = E().exit_code;
+  if (SceneManager::failedLoads() > 0 && (code == 0 || code == 3)) return kExitSceneLoadFailed;
+  return code;
+}
 
 void Engine::notifySwitchRequest(std::string_view scene) {
   auto& e = E();
@@ -392,6 +397,9 @@ bool Engine::step() {
 int Engine::run() {
   while (step()) {
   }
+  if (int failed = SceneManager::failedLoads(); failed > 0)
+    log::error("Engine: " + std::to_string(failed) + " scene load(s) failed in this run; exit code " +
+               std::to_string(kExitSceneLoadFailed));
   return exitCode();
 }
 

@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
@@ -24,6 +27,9 @@ struct State {
   nlohmann::json strings = nlohmann::json::object();
   bool dirty = false;
   int saves = 0;
+  // Set when the file held something this store cannot keep and the copy of it has not been made
+  // yet: nothing overwrites the file until the copy exists.
+  std::string pending_aside;
 };
 State& S() {
   static State s;
@@ -36,7 +42,7 @@ void eraseEverywhere(const std::string& key) {
   S().strings.erase(key);
 }
 
-void setAside(const fs::path& file, const std::string& why) {
+fs::path asideName(const fs::path& file) {
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   fs::path aside = file;
   aside += ".damaged-" + std::to_string(stamp);
@@ -44,10 +50,46 @@ void setAside(const fs::path& file, const std::string& why) {
     aside = file;
     aside += ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
   }
+  return aside;
+}
+
+void setAside(const fs::path& file, const std::string& why) {
+  fs::path aside = asideName(file);
   std::error_code ec;
   fs::rename(file, aside, ec);
   log::error("Prefs: " + file.string() + " is damaged (" + why + "); kept as " + aside.string() +
              ", starting with empty preferences");
+}
+
+// Copies a partly readable file aside whole; the readable keys stay in the file until the next save.
+bool copyAside(const fs::path& file, const std::string& why) {
+  fs::path aside = asideName(file);
+  std::error_code ec;
+  if (!fs::copy_file(file, aside, ec) || ec) {
+    log::error("Prefs: " + file.string() + " is partly unreadable (" + why + ") and cannot be copied aside (" +
+               ec.message() + "); it is not overwritten");
+    return false;
+  }
+  log::error("Prefs: " + file.string() + " is partly unreadable (" + why + "); the whole file is kept as " +
+             aside.string() + ", the readable keys stay");
+  return true;
+}
+
+// The stored value as this store keeps it, or nothing when it does not fit the section's type.
+std::optional<nlohmann::json> storable(const std::string& section, const nlohmann::json& v) {
+  if (section == "ints") {
+    int i = 0;
+    if (!v.is_number() || !readNumber(v, i)) return std::nullopt;
+    if (v.is_number_float() && static_cast<double>(i) != v.get<double>()) return std::nullopt;
+    return nlohmann::json(i);
+  }
+  if (section == "floats") {
+    float f = 0;
+    if (!readNumber(v, f)) return std::nullopt;
+    return v.is_number_float() ? nlohmann::json(f) : v;
+  }
+  if (v.is_string()) return v;
+  return std::nullopt;
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -84,17 +126,36 @@ void Prefs::open(const fs::path& path) {
     setAside(file, "not valid JSON");
     return;
   }
-  auto section = [&](const char* name, auto check) -> nlohmann::json {
-    auto it = json.find(name);
-    if (it == json.end() || !it->is_object()) return nlohmann::json::object();
+  in.close();
+  // Everything that cannot be kept as it is gets a line; then the whole file is copied aside.
+  std::vector<std::string> unfit;
+  for (auto& [name, value] : json.items())
+    if (name != "ints" && name != "floats" && name != "strings") unfit.push_back("unknown section \"" + name + "\"");
+  auto section = [&](const char* name) -> nlohmann::json {
     nlohmann::json out = nlohmann::json::object();
-    for (auto& [k, v] : it->items())
-      if (check(v)) out[k] = v;
+    auto it = json.find(name);
+    if (it == json.end()) return out;
+    if (!it->is_object()) {
+      unfit.push_back(std::string("section \"") + name + "\" is not an object");
+      return out;
+    }
+    for (auto& [k, v] : it->items()) {
+      if (auto kept = storable(name, v)) out[k] = std::move(*kept);
+      else unfit.push_back(std::string(name) + " \"" + k + "\" = " + v.dump().substr(0, 80) + " does not fit");
+    }
     return out;
   };
-  s.ints = section("ints", [](const nlohmann::json& v) { return v.is_number_integer(); });
-  s.floats = section("floats", [](const nlohmann::json& v) { return v.is_number(); });
-  s.strings = section("strings", [](const nlohmann::json& v) { return v.is_string(); });
+  s.ints = section("ints");
+  s.floats = section("floats");
+  s.strings = section("strings");
+  if (unfit.empty()) return;
+  std::string why;
+  for (auto& u : unfit) {
+    log::error("Prefs: " + file.string() + ": " + u);
+    why += (why.empty() ? "" : "; ") + u;
+  }
+  if (unfit.size() > 3) why = std::to_string(unfit.size()) + " values do not fit";
+  if (!copyAside(file, why)) s.pending_aside = why;
 }
 
 const fs::path& Prefs::file() { return S().file; }
@@ -165,6 +226,10 @@ bool Prefs::save() {
   if (s.file.empty()) {
     log::error("Prefs: no preferences file is open");
     return false;
+  }
+  if (!s.pending_aside.empty()) {
+    if (!copyAside(s.file, s.pending_aside)) return false;
+    s.pending_aside.clear();
   }
   nlohmann::json out = {{"ints", s.ints}, {"floats", s.floats}, {"strings", s.strings}};
   std::string data = out.dump(1);

@@ -67,6 +67,8 @@ class SceneManager {
   // Raised after a scene has become active and its objects woke: (loaded, previous name).
   static Event<Scene&, const std::string&>& sceneLoaded();
   static double longestLoadSeconds();
+  // Loads of a scene of the build whose file was missing or broken, since the program started.
+  static int failedLoads();
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/core/SceneFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -16,15 +17,29 @@ std::vector<std::filesystem::path>& folders() {
 }
 
 bool readVec3(const nlohmann::json& j, Vec3& out, float default_z) {
+  float x = 0, y = 0, z = default_z;
   if (j.is_number()) {
-    out = {j.get<float>(), j.get<float>(), j.get<float>()};
+    if (!readNumber(j, x)) return false;
+    out = {x, x, x};
     return true;
   }
   if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
-  for (auto& v : j)
-    if (!v.is_number()) return false;
-  out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : default_z};
+  if (!readNumber(j[0], x) || !readNumber(j[1], y)) return false;
+  if (j.size() == 3 && !readNumber(j[2], z)) return false;
+  out = {x, y, z};
   return true;
+}
+
+// Deeper trees than this are refused rather than read by ever deeper recursion.
+constexpr int kMaxObjectDepth = 200;
+
+// The string under `key`, or "" when absent; a value of another kind is reported.
+std::string stringKey(const nlohmann::json& tree, const char* key, LoadContext* ctx) {
+  auto it = tree.find(key);
+  if (it == tree.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (ctx) ctx->problem(std::string("\"") + key + "\" must be a string");
+  return {};
 }
 
 const std::set<std::string>& objectKeys() {
@@ -40,6 +55,12 @@ void LoadContext::problem(const std::string& text) {
   std::string line = file_ + ": " + (current_object_.empty() ? "" : current_object_ + ": ") + text;
   log::error("SceneFile: " + line);
   problems_.push_back(std::move(line));
+}
+
+bool LoadContext::enterTemplate(const std::string& path) {
+  if (std::find(open_templates_.begin(), open_templates_.end(), path) != open_templates_.end()) return false;
+  open_templates_.push_back(path);
+  return true;
 }
 
 void LoadContext::runFixups() {
@@ -92,9 +113,10 @@ bool FieldCodec<Color>::read(const nlohmann::json& j, Color& out, LoadContext&) 
     return true;
   }
   if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
-  for (auto& v : j)
-    if (!v.is_number()) return false;
-  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+  float c[4] = {0, 0, 0, 1.0f};
+  for (std::size_t i = 0; i < j.size(); ++i)
+    if (!readNumber(j[i], c[i])) return false;
+  out = {c[0], c[1], c[2], c[3]};
   return true;
 }
 
@@ -191,6 +213,7 @@ void SceneFileLoader::constructPrepared(Scene& scene) {
 GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* parent, std::optional<Vec3> position) {
   Scene& scene = parent ? *parent->scene() : World::active();
   LoadContext ctx("template " + tmpl.path());
+  ctx.enterTemplate(tmpl.path());
   GameObject* root = createObject(tmpl.tree(), parent, scene, ctx, true);
   if (!root) return nullptr;
   ctx.addRoot(root);
@@ -202,16 +225,27 @@ GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* paren
 }
 
 void SceneFileLoader::applyPlacement(GameObject& go, const nlohmann::json& tree, LoadContext& ctx) {
-  if (auto it = tree.find("tag"); it != tree.end() && it->is_string()) go.setTag(it->get<std::string>());
-  if (auto it = tree.find("layer"); it != tree.end() && it->is_number_integer()) go.setLayer(it->get<int>());
-  if (auto it = tree.find("active"); it != tree.end() && it->is_boolean()) go.active_self_ = it->get<bool>();
+  if (auto it = tree.find("tag"); it != tree.end()) {
+    if (it->is_string()) go.setTag(it->get<std::string>());
+    else ctx.problem("\"tag\" must be a string");
+  }
+  if (auto it = tree.find("layer"); it != tree.end()) {
+    int layer = 0;
+    if (it->is_number_integer() && readNumber(*it, layer)) go.setLayer(layer);
+    else ctx.problem("\"layer\" must be a whole number");
+  }
+  if (auto it = tree.find("active"); it != tree.end()) {
+    if (it->is_boolean()) go.active_self_ = it->get<bool>();
+    else ctx.problem("\"active\" must be true or false");
+  }
   Vec3 v;
   if (auto it = tree.find("position"); it != tree.end()) {
     if (readVec3(*it, v, 0)) go.transform().setLocalPosition(v);
     else ctx.problem("\"position\" must be [x, y] or [x, y, z]");
   }
   if (auto it = tree.find("rotation"); it != tree.end()) {
-    if (it->is_number()) go.transform().setLocalEulerAngles({0, 0, it->get<float>()});
+    float z = 0;
+    if (it->is_number() && readNumber(*it, z)) go.transform().setLocalEulerAngles({0, 0, z});
     else if (readVec3(*it, v, 0)) go.transform().setLocalEulerAngles(v);
     else ctx.problem("\"rotation\" must be z degrees or [x, y, z]");
   }
@@ -228,27 +262,45 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& tree, GameObject
     return nullptr;
   }
   {
-    std::string label = tree.value("name", std::string());
-    if (label.empty() && tree.contains("template") && tree["template"].is_string()) label = tree["template"].get<std::string>();
+    std::string label = stringKey(tree, "name", nullptr);
+    if (label.empty()) label = stringKey(tree, "template", nullptr);
     if (label.empty()) label = "GameObject";
     ctx.setCurrentObject(parent ? parent->path() + "/" + label : label);
   }
+  if (ctx.depth >= kMaxObjectDepth) {
+    ctx.problem("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels are skipped");
+    return nullptr;
+  }
+  struct DepthGuard {
+    LoadContext& ctx;
+    explicit DepthGuard(LoadContext& c) : ctx(c) { ++ctx.depth; }
+    ~DepthGuard() { --ctx.depth; }
+  } depth_guard(ctx);
   for (auto& [key, value] : tree.items())
     if (!objectKeys().count(key)) ctx.problem("unknown key \"" + key + "\"");
 
   GameObject* go = nullptr;
   bool scoped = false;
   if (auto t = tree.find("template"); t != tree.end()) {
-    std::string path = t->is_string() ? t->get<std::string>() : "";
-    TemplateRef tmpl = Resources::loadTemplate(path);
-    if (!tmpl) {
-      ctx.problem("template \"" + path + "\" is missing");
+    if (!t->is_string()) {
+      ctx.problem("\"template\" must be a string");
     } else {
-      // The template is read in a scope of its own, so its inner references find its own objects.
-      go = createObject(tmpl->tree(), parent, scene, ctx, true);
+      std::string path = t->get<std::string>();
+      TemplateRef tmpl = Resources::loadTemplate(path);
+      if (!tmpl) {
+        ctx.problem("template \"" + path + "\" is missing");
+      } else if (!ctx.enterTemplate(path)) {
+        std::string chain;
+        for (auto& open : ctx.openTemplates()) chain += open + " -> ";
+        ctx.problem("template \"" + path + "\" includes itself (" + chain + path + "); skipped");
+      } else {
+        // The template is read in a scope of its own, so its inner references find its own objects.
+        go = createObject(tmpl->tree(), parent, scene, ctx, true);
+        ctx.leaveTemplate();
+      }
     }
   }
-  std::string name = tree.value("name", std::string());
+  std::string name = stringKey(tree, "name", &ctx);
   if (!go) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(name.empty() ? "GameObject" : name, &scene));
     go = owned.get();
@@ -271,11 +323,18 @@ GameObject* SceneFileLoader::createObject(const nlohmann::json& tree, GameObject
     else
       for (auto& entry : *comps) addComponentFromSpec(*go, entry, ctx);
   }
-  if (auto sets = tree.find("set"); sets != tree.end() && sets->is_array()) {
+  if (auto sets = tree.find("set"); sets != tree.end() && !sets->is_array()) {
+    ctx.problem("\"set\" must be a list");
+  } else if (sets != tree.end()) {
     for (auto& entry : *sets) {
-      std::string sub = entry.value("path", std::string());
+      ctx.setCurrentObject(go->path());
+      if (!entry.is_object()) {
+        ctx.problem("a \"set\" entry must be a JSON object");
+        continue;
+      }
+      std::string sub = stringKey(entry, "path", &ctx);
       GameObject* target = sub.empty() ? go : go->find(sub);
-      std::string type = entry.value("type", std::string());
+      std::string type = stringKey(entry, "type", &ctx);
       ctx.setCurrentObject(go->path() + (sub.empty() ? "" : "/" + sub));
       if (!target) {
         ctx.problem("\"set\" names a missing child \"" + sub + "\"");
@@ -329,7 +388,15 @@ void SceneFileLoader::applyFields(Component& c, const nlohmann::json& entry, Loa
       ctx.problem("unknown field \"" + key + "\" of " + type);
       continue;
     }
-    if (!field->read(c, value, ctx)) ctx.problem("field \"" + key + "\" of " + type + " has a value of the wrong kind");
+    bool read = false;
+    try {
+      read = field->read(c, value, ctx);
+    } catch (const nlohmann::json::exception& e) {
+      // A codec that met a shape it did not expect: the field keeps its value.
+      ctx.problem("field \"" + key + "\" of " + type + " could not be read (" + e.what() + ")");
+      continue;
+    }
+    if (!read) ctx.problem("field \"" + key + "\" of " + type + " has a value of the wrong kind");
   }
 }
 

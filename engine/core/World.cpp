@@ -40,6 +40,7 @@ struct WorldState {
   std::vector<PendingDestroy> destroys;
   std::unique_ptr<PendingLoad> load;
   double longest_load = 0;
+  int failed_loads = 0;
 };
 
 WorldState& W() {
@@ -112,6 +113,7 @@ void World::reset() {
   w.scheduled.clear();
   w.destroys.clear();
   w.longest_load = 0;
+  w.failed_loads = 0;
 }
 
 Scene& World::active() { return *W().active; }
@@ -374,7 +376,10 @@ bool World::loadSceneNow(const std::string& name, Scene* prepared) {
   load.name = name;
   auto t0 = std::chrono::steady_clock::now();
   load.prepared = SceneFileLoader::buildScene(name);
-  if (!load.prepared) return false;
+  if (!load.prepared) {
+    ++W().failed_loads;
+    return false;
+  }
   double build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   W().longest_load = std::max(W().longest_load, build);
   finishLoad(load);
@@ -417,6 +422,9 @@ void World::endOfFrame() {
   double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   w.longest_load = std::max(w.longest_load, spent);
   if (!load.prepared) {
+    ++w.failed_loads;
+    log::error("SceneManager: the scene \"" + load.name + "\" failed to load; " + w.active->name() + " stays");
+    trace::write("scene_load_failed", {{"name", load.name}, {"stays", w.active->name()}});
     if (load.op) {
       load.op->failed = true;
       load.op->done = true;
@@ -493,5 +501,6 @@ Event<Scene&, const std::string&>& SceneManager::sceneLoaded() {
 }
 
 double SceneManager::longestLoadSeconds() { return W().longest_load; }
+int SceneManager::failedLoads() { return W().failed_loads; }
 
 }  // namespace eng

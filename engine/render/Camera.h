@@ -75,9 +75,10 @@ template <>
 struct FieldCodec<Rect> {
   static bool read(const nlohmann::json& j, Rect& out, LoadContext&) {
     if (!j.is_array() || j.size() != 4) return false;
-    for (auto& v : j)
-      if (!v.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    float v[4];
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!readNumber(j[i], v[i])) return false;
+    out = {v[0], v[1], v[2], v[3]};
     return true;
   }
 };

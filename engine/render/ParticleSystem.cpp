@@ -12,8 +12,10 @@ namespace eng {
 
 bool FieldCodec<ParticleBurst>::read(const nlohmann::json& j, ParticleBurst& out, LoadContext&) {
   if (!j.is_object()) return false;
-  if (auto t = j.find("time"); t != j.end() && t->is_number()) out.time = t->get<float>();
-  if (auto c = j.find("count"); c != j.end() && c->is_number()) out.count = c->get<int>();
+  ParticleBurst b = out;
+  if (auto t = j.find("time"); t != j.end() && !readNumber(*t, b.time)) return false;
+  if (auto c = j.find("count"); c != j.end() && !readNumber(*c, b.count)) return false;
+  out = b;
   return true;
 }
 

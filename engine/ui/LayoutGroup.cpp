@@ -6,16 +6,18 @@ namespace eng {
 
 bool FieldCodec<ui::Padding>::read(const nlohmann::json& j, ui::Padding& out, LoadContext&) {
   if (j.is_array() && j.size() == 4) {
-    for (auto& v : j)
-      if (!v.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    ui::Padding p = out;
+    if (!readNumber(j[0], p.left) || !readNumber(j[1], p.right) || !readNumber(j[2], p.top) ||
+        !readNumber(j[3], p.bottom))
+      return false;
+    out = p;
     return true;
   }
   if (!j.is_object()) return false;
-  out.left = j.value("left", out.left);
-  out.right = j.value("right", out.right);
-  out.top = j.value("top", out.top);
-  out.bottom = j.value("bottom", out.bottom);
+  ui::Padding p = out;
+  for (auto [key, field] : {std::pair{"left", &p.left}, {"right", &p.right}, {"top", &p.top}, {"bottom", &p.bottom}})
+    if (auto it = j.find(key); it != j.end() && !readNumber(*it, *field)) return false;
+  out = p;
   return true;
 }
 

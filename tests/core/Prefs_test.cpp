@@ -92,3 +92,62 @@ TEST(PrefsTest, AnInterruptedWriteLeavesTheLastCompleteFile) {
   EXPECT_TRUE(Prefs::dirty());
   fs::remove_all(dir);
 }
+
+TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* unfit;  // the key whose value does not fit, named in the log; null: the file is sound
+  };
+  const Case cases[] = {
+      {"integer too large", R"({"ints": {"Hp_g1": 1, "big": 4294967296}})", "big"},
+      {"negative too large", R"({"ints": {"Hp_g1": 1, "low": -2147483649}})", "low"},
+      {"text among integers", R"({"ints": {"Hp_g1": 1, "Mg_g1": "1"}})", "Mg_g1"},
+      {"fraction among integers", R"({"ints": {"Hp_g1": 1, "half": 0.5}})", "half"},
+      {"float too large", R"({"ints": {"Hp_g1": 1}, "floats": {"volumeFX": 1e300}})", "volumeFX"},
+      {"number among texts", R"({"ints": {"Hp_g1": 1}, "strings": {"CurrentLanguage": 5}})", "CurrentLanguage"},
+      {"section of another kind", R"({"ints": {"Hp_g1": 1}, "strings": ["English"]})", "strings"},
+      {"unknown section", R"({"ints": {"Hp_g1": 1}, "extra": {"x": 1}})", "extra"},
+      {"sound file", R"({"ints": {"Hp_g1": 1, "max": 2147483647}, "floats": {"volumeFX": 2}})", nullptr},
+      {"whole float among integers", R"({"ints": {"Hp_g1": 1.0}})", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+    writeFile(dir / "prefs.json", c.content);
+    std::vector<std::string> errors;
+    int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
+      if (l == eng::LogLevel::Error) errors.emplace_back(t);
+    });
+    Prefs::open(dir / "prefs.json");
+    EXPECT_EQ(Prefs::getInt("Hp_g1"), 1) << "readable keys are read";
+    auto copies = damagedCopies(dir);
+    if (!c.unfit) {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_TRUE(copies.empty());
+    } else {
+      bool named = false;
+      for (auto& e : errors) named = named || e.find(std::string("\"") + c.unfit + "\"") != std::string::npos;
+      EXPECT_TRUE(named) << "the value that does not fit is logged";
+      EXPECT_FALSE(Prefs::hasKey(c.unfit)) << "a value that does not fit is not read as something else";
+      ASSERT_EQ(copies.size(), 1u) << "the whole file is copied aside";
+      std::ifstream in(copies[0], std::ios::binary);
+      std::string kept((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(kept, c.content);
+    }
+    // The next save keeps every readable key, progress above all, and leaves the copy alone.
+    Prefs::setInt("Hp_g2", 1);
+    ASSERT_TRUE(Prefs::save());
+    eng::log::removeSink(token);
+    Prefs::open(dir / "prefs.json");
+    EXPECT_EQ(Prefs::getInt("Hp_g1"), 1);
+    EXPECT_EQ(Prefs::getInt("Hp_g2"), 1);
+    EXPECT_EQ(damagedCopies(dir).size(), copies.size()) << "a reopened sound file is not copied again";
+    if (c.unfit) {
+      std::ifstream in(copies[0], std::ios::binary);
+      std::string kept((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(kept, c.content) << "the copy is untouched by the save";
+    }
+    fs::remove_all(dir);
+  }
+}
