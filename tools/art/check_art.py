@@ -204,7 +204,9 @@ def main():
     for svg in svgs:
         rel = os.path.relpath(svg, args.source)
         depth = rel.count(os.sep)
-        if not (depth == 1 or (depth == 2 and rel.split(os.sep)[0] in ("Characters", "Props"))):
+        # Characters have a folder each; props may be grouped by scene family (Props/<Group>/).
+        nested_ok = depth == 2 and rel.split(os.sep)[0] in ("Characters", "Props")
+        if not (depth == 1 or nested_ok):
             errors.append(f"{rel}: sprites live in <Family>/<name>.svg (or Characters/<Name>/, Props/<Group>/)")
         if not os.path.exists(os.path.join(args.sprites, rel[:-4] + ".png")):
             errors.append(f"{rel}: not built into {args.sprites}")
