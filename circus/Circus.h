@@ -265,8 +265,9 @@ class C_Game1 : public eng::Component {
   static constexpr float kWalkSpeed = 0.5f;  // Grandpa and the performers, units per second
 
   void f_Init();
-  // The piece the cloud shows now (nullptr between clouds).
+  // The piece the cloud shows now (nullptr before the first cloud), and how many clouds have come.
   C_Item* f_HintedItem() const { return hinted_.get(); }
+  int f_CloudCount() const { return clouds_; }
 
  protected:
   void awake() override;
@@ -282,6 +283,7 @@ class C_Game1 : public eng::Component {
   void OnRelease();
   eng::GameObject* BoxPointFor(std::size_t index) const;
   eng::Handle<C_Item> hinted_;
+  int clouds_ = 0;
 };
 
 // ---------------------------------------------------------------- the photo game

@@ -236,8 +236,10 @@ TEST_F(CircusTest, DraggingAPieceOntoItsPerformerFitsAndOntoAnotherSendsItBack) 
   game->runSeconds(5);
   EXPECT_LT(dist(piece->transform().position(), piece->m_boxPos), 1e-3f);
 
-  drag(piece->transform().position(), piece->m_startPos);
-  EXPECT_TRUE(piece->m_isSet);
+  // Back in the box it may lie under another piece: the child takes the top one home.
+  C_Item* top = dragTop(piece);
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->m_isSet);
   EXPECT_EQ(soundCount("Loc2_joy_01"), 7) << "one for every piece still missing";
 }
 
@@ -297,14 +299,19 @@ TEST_F(CircusTest, TheCloudCyclesThroughTheMissingPiecesInListOrderAndKeepsShowi
       missing.push_back(it);
     }
   }
+  // Each new cloud from now on, and the piece it shows.
   std::vector<C_Item*> shown;
-  C_Item* last = nullptr;
-  ASSERT_TRUE(game->runUntil([&] {
-    C_Item* now = g1->f_HintedItem();
-    if (now && now != last) shown.push_back(now);
-    last = now;
-    return shown.size() >= missing.size() + 2;
-  }, 60));
+  int seen = g1->f_CloudCount();
+  auto watch = [&](std::size_t until) {
+    return game->runUntil([&] {
+      if (g1->f_CloudCount() != seen) {
+        seen = g1->f_CloudCount();
+        shown.push_back(g1->f_HintedItem());
+      }
+      return shown.size() >= until;
+    }, 60);
+  };
+  ASSERT_TRUE(watch(missing.size() + 2));
   // The first cloud may come from anywhere in the list; from then on it follows the order.
   auto first = std::find(missing.begin(), missing.end(), shown[0]);
   ASSERT_NE(first, missing.end());
@@ -321,18 +328,10 @@ TEST_F(CircusTest, TheCloudCyclesThroughTheMissingPiecesInListOrderAndKeepsShowi
     missing[i]->transform().setPosition(missing[i]->m_startPos);
     missing[i]->f_SetOnPers();
   }
-  int clouds = 0;
-  ASSERT_TRUE(game->runUntil([&] { return g1->f_HintedItem() == nullptr; }, 5)) << "the cloud of before is gone";
-  last = nullptr;
-  ASSERT_TRUE(game->runUntil([&] {
-    C_Item* now = g1->f_HintedItem();
-    if (now && now != last) {
-      EXPECT_EQ(now, missing[0]);
-      ++clouds;
-    }
-    last = now;
-    return clouds >= 3;
-  }, 20));
+  shown.clear();
+  seen = g1->f_CloudCount();
+  ASSERT_TRUE(watch(3));
+  for (C_Item* s : shown) EXPECT_EQ(s, missing[0]);
 }
 
 TEST_F(CircusTest, TheLastPieceEndsTheWarmUpWithTheNarratorAndOpensTheHub) {

@@ -149,6 +149,7 @@ eng::Routine C_Game1::ShowHint() {
       continue;
     }
     hinted_ = found;
+    ++clouds_;
     AudioController::PlaySound("Loc2_mind_00", StreamGroup::FX, 1);
     eng::GameObject* cloud = eng::GameObject::instantiate(*proto, proto->parent(), false);
     m_oblakoHint = cloud;
