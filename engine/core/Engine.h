@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ struct EngineConfig {
   std::vector<std::filesystem::path> asset_roots;  // folders holding resources/ and scenes/
   bool render_every_frame = false;                 // headless renders only frames that are captured
   bool run_startup_routines = true;                // engine-only tests turn the framework's routines off
+  std::map<std::string, std::string, std::less<>> options;  // options registered by the game (CommandLine)
 };
 
 enum class Phase { FrameStart, FixedStep, Input, Animation, Render, EndOfFrame };
