@@ -4,6 +4,7 @@
 
 #include "ads/DesktopAdProvider.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -162,8 +163,6 @@ bool StandInAdScreen::showFullscreen(DesktopAdProvider* owner, Fullscreen kind, 
 }
 
 void StandInAdScreen::update() {
-  if (fullscreen_ == Fullscreen::None) return;
-  if (holding_ && eng::Input::keyDown(eng::Key::Back)) backKey();
   if (fullscreen_ == Fullscreen::None || close_offered_) return;
   remaining_ -= eng::Time::unscaledDeltaTime();
   if (remaining_ <= 0) {
@@ -229,12 +228,20 @@ void StandInAdScreen::refresh() {
   }
 }
 
+// A full-screen ad is another activity's view over the game: the game loses focus and is paused
+// under it, and the ad takes the touches and the back key.
 void StandInAdScreen::hold(bool on) {
-  holding_ = on;
+  if (on && !covering_view_) {
+    eng::Handle<StandInAdScreen> self(this);
+    covering_view_ = eng::CoveringView::open(kObjectName, fullscreen_panel.get(), [self] {
+      if (StandInAdScreen* s = self.get()) s->backKey();
+    });
+  } else if (!on && covering_view_) {
+    eng::CoveringView::close(covering_view_);
+    covering_view_ = 0;
+  }
 }
 
-void StandInAdScreen::onDestroy() {
-  if (fullscreen_ != Fullscreen::None) hold(false);
-}
+void StandInAdScreen::onDestroy() { hold(false); }
 
 }  // namespace Zell::ADS

@@ -6,7 +6,8 @@
 //   - a full-screen interstitial whose close button appears after a few seconds;
 //   - a full-screen rewarded video with a countdown: watched to the end it earns the reward and then
 //     offers its close button; the back key closes it early, without the reward.
-// While a full-screen ad is on screen the game is held: paused, its touches and its back key taken.
+// While a full-screen ad is on screen it covers the game (eng::CoveringView): the game is paused under
+// it, and its touches and the back key go to the ad.
 // One full-screen ad at a time; one banner strip of each kind.
 
 #include <string>
@@ -83,7 +84,7 @@ class StandInAdScreen : public eng::Component {
   bool close_offered_ = false;
   bool reward_earned_ = false;
   int shown_seconds_ = -1;
-  bool holding_ = false;
+  int covering_view_ = 0;
 };
 
 }  // namespace Zell::ADS
