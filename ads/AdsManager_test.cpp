@@ -289,3 +289,28 @@ TEST(AdsOptionTest, TheCommandLineTakesTheStandInsModes) {
   EXPECT_EQ(o.fillOf(AdNetwork::GoogleAds), StandInFill::Ok);
   EXPECT_FLOAT_EQ(o.rewarded_at.value_or(-1), 3.5f);
 }
+
+TEST_F(AdsTest, TheStandInsAdsAppearInTheStoryboard) {
+  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-ads-board");
+  eng::testing::HeadlessGame::Options o;
+  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "ads", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
+  o.tweak = [dir](eng::EngineConfig& c) {
+    c.storyboard = dir;
+    c.options["--ads"] = "banner,interstitial=2";
+  };
+  game = std::make_unique<eng::testing::HeadlessGame>(o);
+  ASSERT_TRUE(game->ok());
+  game->runSeconds(2);
+  game->step(90);
+  game.reset();
+  std::vector<std::string> files;
+  for (auto& f : std::filesystem::directory_iterator(dir)) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  auto has = [&](std::string_view part) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return f.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("ad__banner.png")) << ::testing::PrintToString(files);
+  EXPECT_TRUE(has("ad__interstitial.png")) << ::testing::PrintToString(files);
+  EXPECT_TRUE(has("index.html"));
+  std::filesystem::remove_all(dir);
+}

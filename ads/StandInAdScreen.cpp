@@ -92,6 +92,7 @@ void StandInAdScreen::awake() {
 
 void StandInAdScreen::showStrip(DesktopAdProvider* owner, Strip strip, AdPosition pos, AdSize size) {
   StripState& st = state(strip);
+  if (!st.owner) eng::Engine::requestStoryboardShot(strip == Strip::Banner ? "ad: banner" : "ad: native banner", 0.2);
   st.owner = owner;
   st.pos = pos == AdPosition::Undefined ? st.pos : pos;
   st.size = size;
@@ -157,6 +158,7 @@ bool StandInAdScreen::showFullscreen(DesktopAdProvider* owner, Fullscreen kind, 
   if (eng::ui::Text* t = caption.get()) t->setText("from " + net);
   hold(true);
   refresh();
+  eng::Engine::requestStoryboardShot(std::string("ad: ") + fullscreenName(kind), 1.0);
   eng::trace::write("ads", {{"side", "screen"}, {"fullscreen", fullscreenName(kind)}, {"state", "shown"}, {"net", net},
                             {"seconds", seconds}});
   return true;

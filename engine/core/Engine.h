@@ -93,6 +93,9 @@ class Engine {
   // took charge of --scene.
   static void notifySwitchRequest(std::string_view scene);
   static void claimStartScene();
+  // With --storyboard: a picture of the screen `delay` seconds of real time from now, captioned
+  // `caption` (something that is not a scene of its own, such as an ad over the game).
+  static void requestStoryboardShot(std::string caption, double delay = 0.5);
 
   // For the scripted child and other drivers that want a say every frame.
   using FrameHook = std::function<void()>;
