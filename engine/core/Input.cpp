@@ -14,6 +14,11 @@ void Input::feedPointerMove(Vec2 screen) { queued_.push_back({PointerEvent::Type
 void Input::feedPointerUp(Vec2 screen) { queued_.push_back({PointerEvent::Type::Up, screen}); }
 void Input::feedKey(Key key) { queued_keys_.push_back(key); }
 
+Event<Vec2>& Input::onPlatformPress() {
+  static Event<Vec2> e;
+  return e;
+}
+
 void Input::beginFrame() {
   pressed_ = released_ = false;
   frame_events_.swap(queued_);

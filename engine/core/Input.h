@@ -27,6 +27,9 @@ class Input {
   static void feedPointerUp(Vec2 screen);
   static void feedKey(Key key);
 
+  // A press that came from the platform (mouse button or first finger), not from injection.
+  static Event<Vec2>& onPlatformPress();
+
   // Called by the frame loop: the queued events become this frame's state.
   static void beginFrame();
   static void reset();
