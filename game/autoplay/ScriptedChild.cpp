@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -30,10 +31,21 @@ std::map<std::string, Registered, std::less<>>& players() {
   return p;
 }
 
+struct Interrupt {
+  std::string name;
+  std::function<bool()> pending;
+  Player handle;
+};
+std::vector<Interrupt>& interrupts() {
+  static std::vector<Interrupt> v;
+  return v;
+}
+
 struct RunState {
   Mode mode = Mode::Normal;
   int story = 0;
   bool active = false;
+  std::map<std::string, int, std::less<>> visits;  // times each scene became active in this run
 };
 RunState& R() {
   static RunState r;
@@ -46,6 +58,7 @@ class ScriptedChild : public eng::Component {
   void awake() override {
     token_ = eng::SceneManager::sceneLoaded().add([this](eng::Scene& scene, const std::string&) { onScene(scene.name()); });
     onScene(eng::SceneManager::activeSceneName());
+    startSequence(watchInterrupts(), "interrupts");
     if (R().mode == Mode::Impatient) startSequence(mischief(), "mischief");
     if (R().mode == Mode::Monkey) startSequence(monkey(), "monkey");
   }
@@ -71,6 +84,7 @@ class ScriptedChild : public eng::Component {
  private:
   void onScene(const std::string& scene) {
     stopSequence("player");
+    ++R().visits[scene];
     scene_ = scene;
     scene_started_ = eng::Time::time();
     budget_ = 0;
@@ -81,11 +95,20 @@ class ScriptedChild : public eng::Component {
     startSequence(it->second.player(), "player");
   }
 
+  // Whatever covers the game is dealt with first, in every mode.
+  static eng::Routine watchInterrupts() {
+    for (;;) {
+      for (auto& i : interrupts())
+        if (i.pending && i.pending()) co_await i.handle();
+      co_await eng::wait::nextFrame();
+    }
+  }
+
   // Impatient children tap around while the scene talks: now and then a tap on a random spot.
   static eng::Routine mischief() {
     for (;;) {
       co_await eng::wait::seconds(eng::Random::range(0.6f, 1.6f));
-      if (Zell::SceneLoader::in_transition() || eng::inject::busy()) continue;
+      if (Zell::SceneLoader::in_transition() || eng::inject::busy() || eng::CoveringView::isOpen()) continue;
       // A tap beside the things of the scene: the mistakes that must not change the story.
       eng::Vec2 p{eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
                   eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))};
@@ -133,6 +156,7 @@ bool installDriver(const eng::EngineConfig& config) {
   r.mode = config.autoplay == "impatient" ? Mode::Impatient : config.autoplay == "monkey" ? Mode::Monkey : Mode::Normal;
   r.story = config.story < 0 ? 0 : config.story;
   r.active = true;
+  r.visits.clear();
   // The child comes once the first frame runs (objects made now would not survive the engine's start).
   eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
     if (eng::GameObject::findByName("ScriptedChild")) return;
@@ -153,12 +177,31 @@ bool installDriver(const eng::EngineConfig& config) {
 Mode mode() { return R().mode; }
 int story() { return R().story; }
 
+int visits(std::string_view scene) {
+  auto it = R().visits.find(scene);
+  return it == R().visits.end() ? 0 : it->second;
+}
+
 bool registerPlayer(std::string scene, Player player, double budget_seconds) {
   players()[std::move(scene)] = {std::move(player), budget_seconds};
   return true;
 }
 
 bool hasPlayer(std::string_view scene) { return players().count(scene) > 0; }
+
+bool registerInterrupt(std::string name, std::function<bool()> pending, Player handle) {
+  interrupts().push_back({std::move(name), std::move(pending), std::move(handle)});
+  return true;
+}
+
+eng::Routine tapNow(std::string name_or_path) {
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  eng::GameObject* target = find(name_or_path);
+  if (!target || !target->activeInHierarchy()) co_return;
+  eng::inject::tapScreenNamed(screenPointOf(*target), target->name());
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  co_await eng::wait::nextFrame();
+}
 
 eng::GameObject* find(std::string_view name_or_path) {
   return name_or_path.find('/') != std::string_view::npos ? eng::GameObject::findByPath(name_or_path)
@@ -185,7 +228,8 @@ eng::Routine waitUntil(std::function<bool()> condition) {
 
 eng::Routine tap(std::string name_or_path) {
   eng::GameObject* target = nullptr;
-  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition()) co_await eng::wait::nextFrame();
+  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition() || eng::CoveringView::isOpen())
+    co_await eng::wait::nextFrame();
   while (eng::inject::busy()) co_await eng::wait::nextFrame();
   target = find(name_or_path);
   if (!target) co_return;
@@ -200,7 +244,7 @@ eng::Routine tap(std::string name_or_path) {
 }
 
 eng::Routine drag(std::vector<eng::Vec3> path, int frames_per_segment) {
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  while (eng::inject::busy() || eng::CoveringView::isOpen()) co_await eng::wait::nextFrame();
   eng::inject::dragWorld(path, frames_per_segment);
   while (eng::inject::busy()) co_await eng::wait::nextFrame();
   co_await eng::wait::nextFrame();
