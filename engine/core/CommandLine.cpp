@@ -68,8 +68,9 @@ Without options the game opens a window and starts at "InitScene".
                         a child-directed publisher's frequency cap) or all (every request)
   --help                this text
 )" + extra + R"(
-Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 4 a scene failed to load
-(whatever --until-scene saw), 1 the engine could not start.
+Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 4 a scene outlived the
+scripted child's budget, 5 a transition still running at the end of a monkey run, 6 a scene failed
+to load (whatever --until-scene saw), 1 the engine could not start.
 )";
 }
 

@@ -84,7 +84,7 @@ class Engine {
   static void requestQuit(int exit_code = 0);
   static int exitCode();
   // The exit code of a run in which any scene of the build failed to load.
-  static constexpr int kExitSceneLoadFailed = 4;
+  static constexpr int kExitSceneLoadFailed = 6;
 
   static void addSystem(Phase phase, std::string name, std::function<void()> system, int order = 0);
   static void removeSystem(std::string_view name);

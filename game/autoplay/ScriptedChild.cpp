@@ -11,12 +11,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Inject.h"
 #include "engine/input/Picking.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "framework/pause/QuitMenu.h"
 
 namespace game::child {
 
@@ -88,10 +90,11 @@ class ScriptedChild : public eng::Component {
     scene_ = scene;
     scene_started_ = eng::Time::time();
     budget_ = 0;
-    if (R().mode == Mode::Monkey) return;
     auto it = players().find(scene);
     if (it == players().end()) return;
-    budget_ = it->second.budget;
+    // The monkey also plays: the scene's player moves it on between its fits of mischief (which
+    // may take it anywhere, so no scene budget holds for it).
+    if (R().mode != Mode::Monkey) budget_ = it->second.budget;
     startSequence(it->second.player(), "player");
   }
 
@@ -117,11 +120,42 @@ class ScriptedChild : public eng::Component {
     }
   }
 
+  // The quit confirmation when it is open or on its way: the monkey may open and close it, never
+  // confirm leaving the game.
+  static Zell::QuitMenu* openQuitMenu() {
+    for (eng::Scene* scene : {&eng::World::active(), &eng::World::persistent()})
+      for (std::size_t i = 0; i < scene->rootCount(); ++i)
+        for (Zell::QuitMenu* m : scene->root(i)->getComponentsInChildren<Zell::QuitMenu>())
+          if (m->menuShown || m->isMoving) return m;
+    return nullptr;
+  }
+
   static eng::Routine monkey() {
     const double limit = eng::Engine::config().max_seconds;
+    // Fits of mischief between spells in which the scene's player leads, so the monkey gets on
+    // through the stories.
+    double fit_ends = 0, calm_ends = 0;
     for (;;) {
       co_await eng::wait::realtime(eng::Random::range(0.05f, 0.5f));
       if (limit > 0 && eng::Time::time() > limit - 4) co_return;  // calm down before the end
+      while (eng::inject::busy()) co_await eng::wait::nextFrame();
+      if (Zell::QuitMenu* menu = openQuitMenu()) {
+        // Leave it open a moment, then close it: with its close button or the back key.
+        co_await eng::wait::seconds(eng::Random::range(0.3f, 1.5f));
+        while (eng::inject::busy()) co_await eng::wait::nextFrame();
+        if (openQuitMenu() != menu || !menu->menuShown) continue;
+        eng::GameObject* close = menu->gameObject()->find(eng::Random::value() < 0.5f ? "Back/Panel/No" : "Back/Panel/Close");
+        if (!menu->isMoving && close && close->activeInHierarchy()) eng::inject::tapScreenNamed(screenPointOf(*close), close->name());
+        else eng::inject::key(eng::Key::Back);
+        while (eng::inject::busy()) co_await eng::wait::nextFrame();
+        continue;
+      }
+      const double now = eng::Time::time();
+      if (now >= fit_ends && now >= calm_ends) {
+        calm_ends = now + eng::Random::range(6.0f, 20.0f);
+        fit_ends = calm_ends + eng::Random::range(2.0f, 6.0f);
+      }
+      if (now < calm_ends) continue;
       float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
       eng::Vec2 p{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
       int action = eng::Random::range(0, 100);

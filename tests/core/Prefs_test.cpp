@@ -16,6 +16,21 @@ void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
 }
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+// The error lines logged while it lives.
+struct ErrorLog {
+  std::vector<std::string> lines;
+  int token = eng::log::addSink([this](eng::LogLevel l, std::string_view t) {
+    if (l == eng::LogLevel::Error) lines.emplace_back(t);
+  });
+  ErrorLog() = default;
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
+  ~ErrorLog() { eng::log::removeSink(token); }
+};
 std::vector<fs::path> damagedCopies(const fs::path& dir) {
   std::vector<fs::path> out;
   for (auto& e : fs::directory_iterator(dir))
@@ -54,18 +69,14 @@ TEST(PrefsTest, ADamagedFileIsSetAsideAndLogged) {
                  Case{"binary junk", "\x01\x02\xff\xfe"}}) {
     fs::path dir = eng::testing::HeadlessGame::makeTempDir();
     writeFile(dir / "prefs.json", c.content);
-    std::vector<std::string> errors;
-    int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
-      if (l == eng::LogLevel::Error) errors.emplace_back(t);
-    });
-    Prefs::open(dir / "prefs.json");
-    eng::log::removeSink(token);
-    EXPECT_EQ(errors.size(), 1u) << c.name;
+    {
+      ErrorLog errors;
+      Prefs::open(dir / "prefs.json");
+      EXPECT_EQ(errors.lines.size(), 1u) << c.name;
+    }
     auto copies = damagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u) << c.name;
-    std::ifstream in(copies[0], std::ios::binary);
-    std::string kept((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(kept, c.content) << c.name << ": the damaged file is kept as it was";
+    EXPECT_EQ(readFile(copies[0]), c.content) << c.name << ": the damaged file is kept as it was";
     EXPECT_FALSE(Prefs::hasKey("Hp_g1"));
     Prefs::setInt("Hp_g1", 1);
     EXPECT_TRUE(Prefs::save());
@@ -115,38 +126,30 @@ TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
     SCOPED_TRACE(c.name);
     fs::path dir = eng::testing::HeadlessGame::makeTempDir();
     writeFile(dir / "prefs.json", c.content);
-    std::vector<std::string> errors;
-    int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
-      if (l == eng::LogLevel::Error) errors.emplace_back(t);
-    });
+    ErrorLog errors;
     Prefs::open(dir / "prefs.json");
     EXPECT_EQ(Prefs::getInt("Hp_g1"), 1) << "readable keys are read";
     auto copies = damagedCopies(dir);
     if (!c.unfit) {
-      EXPECT_TRUE(errors.empty());
+      EXPECT_TRUE(errors.lines.empty());
       EXPECT_TRUE(copies.empty());
     } else {
       bool named = false;
-      for (auto& e : errors) named = named || e.find(std::string("\"") + c.unfit + "\"") != std::string::npos;
+      for (auto& e : errors.lines) named = named || e.find(std::string("\"") + c.unfit + "\"") != std::string::npos;
       EXPECT_TRUE(named) << "the value that does not fit is logged";
       EXPECT_FALSE(Prefs::hasKey(c.unfit)) << "a value that does not fit is not read as something else";
       ASSERT_EQ(copies.size(), 1u) << "the whole file is copied aside";
-      std::ifstream in(copies[0], std::ios::binary);
-      std::string kept((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_EQ(kept, c.content);
+      EXPECT_EQ(readFile(copies[0]), c.content);
     }
     // The next save keeps every readable key, progress above all, and leaves the copy alone.
     Prefs::setInt("Hp_g2", 1);
     ASSERT_TRUE(Prefs::save());
-    eng::log::removeSink(token);
     Prefs::open(dir / "prefs.json");
     EXPECT_EQ(Prefs::getInt("Hp_g1"), 1);
     EXPECT_EQ(Prefs::getInt("Hp_g2"), 1);
     EXPECT_EQ(damagedCopies(dir).size(), copies.size()) << "a reopened sound file is not copied again";
     if (c.unfit) {
-      std::ifstream in(copies[0], std::ios::binary);
-      std::string kept((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_EQ(kept, c.content) << "the copy is untouched by the save";
+      EXPECT_EQ(readFile(copies[0]), c.content) << "the copy is untouched by the save";
     }
     fs::remove_all(dir);
   }
