@@ -57,7 +57,15 @@ void g1_s2_MJ::TessaSay() {
 void g1_s2_MJ::ErrorOver() { is_error = false; }
 
 void g1_s2_MJ::StartNextScene() { Step("LoadNextScene", 0.4, &g1_s2_MJ::LoadNextScene); }
-void g1_s2_MJ::LoadNextScene() { GoNext(Zell::Scenes::mj_g7_s2, {"Mg_g3"}); }
+void g1_s2_MJ::LoadNextScene() {
+  // With nothing to draw the request comes while the scene is still fading in, and the loader
+  // would refuse it: ask again once the fade is over.
+  if (Zell::SceneLoader::in_transition()) {
+    Step("LoadNextScene", 0.1, &g1_s2_MJ::LoadNextScene);
+    return;
+  }
+  GoNext(Zell::Scenes::mj_g7_s2, {"Mg_g3"});
+}
 
 // ---------------------------------------------------------------- the pencil box
 
