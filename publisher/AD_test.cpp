@@ -48,8 +48,11 @@ const char* answerName(HostAnswer a) {
 
 }  // namespace
 
+// The request side alone: the host shows nothing, so no ad pauses the game between requests.
+static void hostShowsNothing(eng::EngineConfig& c) { c.host_ads = "off"; }
+
 TEST_F(PublisherTest, EveryRequestLogsItsLineThenCallsItsHostMethodWhateverTheHostDoes) {
-  startOnMainMenu();
+  startOnMainMenu(hostShowsNothing);
   using publisher::DesktopHost;
   for (HostAnswer answer : {HostAnswer::Normal, HostAnswer::Missing, HostAnswer::Throws, HostAnswer::NoHost}) {
     for (const Request& r : kRequests) {
@@ -99,7 +102,7 @@ TEST_F(PublisherTest, TheInPlayTimerAsksEveryTwentySecondsOfGameTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startOnMainMenu();
+    startOnMainMenu(hostShowsNothing);
     AD& ad = *AD::ins();
     EXPECT_FLOAT_EQ(ad.time, 20);
     clearRecords();

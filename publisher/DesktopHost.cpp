@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "engine/android/StandIns.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "publisher/HostAdPanel.h"
 
 namespace publisher {
@@ -30,6 +33,8 @@ struct Script {
 struct HostState {
   DesktopHost::Options options;
   std::map<std::string, Script> scripts;
+  double last_interstitial = -1;  // real time of the last interstitial shown, -1: none yet
+  double last_in_play = -1;       // real time of the last in-play request honoured
 };
 HostState& S() {
   static HostState s;
@@ -54,8 +59,25 @@ void check(const std::string& method, const Args& args, std::size_t texts) {
   if (!ok) noSuchMethod(method, args);
 }
 
+// The host's frequency cap: whether it shows the ad asked for by `method` now.
+std::string refusal(const std::string& method, bool video) {
+  const auto& o = S().options;
+  if (o.policy == DesktopHost::AdPolicy::Off) return "ads are off";
+  if (o.policy == DesktopHost::AdPolicy::All || video) return "";  // rewarded videos only come when asked for
+  const double now = eng::Time::realtimeSinceStartup();
+  if (now < o.first_interstitial_after) return "too early in the launch";
+  if (S().last_interstitial >= 0 && now - S().last_interstitial < o.interstitial_gap) return "one was shown recently";
+  if (method == "Show30AD" && S().last_in_play >= 0 && now - S().last_in_play < o.in_play_gap)
+    return "the in-play ad was shown recently";
+  return "";
+}
+
 void showAd(const std::string& method) {
   const bool video = method == "ShowVideoAD";
+  if (std::string why = refusal(method, video); !why.empty()) {
+    eng::trace::write("host_request", {{"method", method}, {"shown", false}, {"why", why}});
+    return;
+  }
   HostAdPanel* panel = HostAdPanel::instance();
   const bool shown =
       panel->show(method, video ? HostAdPanel::Kind::Video : HostAdPanel::Kind::Interstitial,
@@ -66,6 +88,11 @@ void showAd(const std::string& method) {
                       eng::android::Messages::send("AD", "CallBack", "");
                   });
   if (!shown) eng::log::info("DesktopHost: " + method + " ignored, an ad is on screen");
+  eng::trace::write("host_request", {{"method", method}, {"shown", shown}});
+  if (shown && !video) {
+    S().last_interstitial = eng::Time::realtimeSinceStartup();
+    if (method == "Show30AD") S().last_in_play = S().last_interstitial;
+  }
 }
 
 void showPage(const std::string& method) {
@@ -86,6 +113,7 @@ void reply(const std::string& method, const Args& args) {
 // Defined again at every engine start, so scripts never outlive their session.
 FB_STAND_INS() {
   S() = HostState{};
+  S().options.policy = DesktopHost::policyFromName(eng::Engine::config().host_ads).value_or(DesktopHost::AdPolicy::Capped);
   auto activity = eng::android::StandIns::define(eng::android::kActivityClass);
   for (auto m : kAdPlacements) {
     std::string method(m);
@@ -125,5 +153,12 @@ void DesktopHost::scriptReply(const std::string& method, const std::string& valu
   S().scripts[method] = {Script::Kind::Reply, value};
 }
 void DesktopHost::clearScripts() { S().scripts.clear(); }
+
+std::optional<DesktopHost::AdPolicy> DesktopHost::policyFromName(std::string_view name) {
+  if (name == "off") return AdPolicy::Off;
+  if (name == "capped") return AdPolicy::Capped;
+  if (name == "all") return AdPolicy::All;
+  return std::nullopt;
+}
 
 }  // namespace publisher

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -136,6 +137,10 @@ bool HostAdPanel::show(std::string placement, Kind kind, std::string caption, do
   ++shown_count_;
   shown_countdown_ = -1;
   refreshVisuals();
+  eng::Handle<HostAdPanel> self(this);
+  covering_view_ = eng::CoveringView::open(kObjectName, canvas_.get(), [self] {
+    if (HostAdPanel* p = self.get()) p->close();
+  });
   eng::trace::write("host_ad", {{"placement", placement_}, {"kind", kindName(kind_)}, {"state", "shown"}});
   return true;
 }
@@ -155,6 +160,8 @@ void HostAdPanel::hide(Ending ending) {
   visible_ = false;
   remaining_ = 0;
   refreshVisuals();
+  eng::CoveringView::close(covering_view_);
+  covering_view_ = 0;
   eng::trace::write("host_ad", {{"placement", placement_},
                                 {"kind", kindName(kind_)},
                                 {"state", ending == Ending::Finished ? "finished" : "closed"}});
@@ -163,6 +170,10 @@ void HostAdPanel::hide(Ending ending) {
   if (gone) gone(ending);
 }
 
-void HostAdPanel::onDestroy() { on_gone_ = nullptr; }
+void HostAdPanel::onDestroy() {
+  on_gone_ = nullptr;
+  if (covering_view_) eng::CoveringView::close(covering_view_);
+  covering_view_ = 0;
+}
 
 }  // namespace publisher

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop stand-in's ad: a full-screen panel over the game, clearly marked as the host's,
-// shown for a few seconds of real time (it runs while the game is paused) with a close button.
+// shown for a few seconds of real time with a close button. Like the host's own activity it covers
+// the game (eng::CoveringView): the game is paused under it, the back key closes it, taps reach only it.
 // In headless runs nothing is drawn, but the panel goes through the same states.
 
 #include <functional>
@@ -69,6 +70,7 @@ class HostAdPanel : public eng::Component {
   eng::Handle<eng::ui::Button> close_button_;
   eng::Handle<eng::ui::Text> title_, caption_text_, countdown_;
   int shown_countdown_ = -1;
+  int covering_view_ = 0;  // the open eng::CoveringView while the panel is shown
 };
 
 }  // namespace publisher

@@ -60,7 +60,11 @@ class PublisherTest : public ::testing::Test {
   void start(std::function<void(eng::EngineConfig&)> tweak = nullptr) {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "publisher"};
-    o.tweak = std::move(tweak);
+    // The host shows every ad it is asked for (no frequency cap), so each request can be followed.
+    o.tweak = [tweak = std::move(tweak)](eng::EngineConfig& c) {
+      c.host_ads = "all";
+      if (tweak) tweak(c);
+    };
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
   }

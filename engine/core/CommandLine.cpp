@@ -41,6 +41,8 @@ Without options the game opens a window and starts at "InitScene".
   --data-dir DIR        folder for preferences and caches (default: the per-user data folder)
   --assets DIR          an extra asset folder searched before the built-in ones
   --seed N              seed of the random source (default 1)
+  --host-ads=POLICY     what the publisher host's desktop stand-in shows: off, capped (default:
+                        a child-directed publisher's frequency cap) or all (every request)
   --help                this text
 
 Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 1 the engine could not start.
@@ -89,6 +91,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       else if (arg == "--data-dir") c.data_dir = *v;
       else if (arg == "--audio-out") c.audio_out = *v;
       else extra_assets.emplace_back(*v);
+    } else if (arg == "--host-ads") {
+      auto v = value();
+      if (!v || (*v != "off" && *v != "capped" && *v != "all"))
+        return fail("--host-ads needs off, capped or all");
+      c.host_ads = *v;
     } else if (arg == "--seconds") {
       auto v = value();
       auto n = v ? number<double>(*v) : std::nullopt;

@@ -45,6 +45,7 @@ struct EngineConfig {
   std::vector<std::filesystem::path> asset_roots;  // folders holding resources/ and scenes/
   bool render_every_frame = false;                 // headless renders only frames that are captured
   bool run_startup_routines = true;                // engine-only tests turn the framework's routines off
+  std::string host_ads = "capped";                 // --host-ads: what the publisher host's stand-in shows
 };
 
 enum class Phase { FrameStart, FixedStep, Input, Animation, Render, EndOfFrame };

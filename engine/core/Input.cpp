@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 
 namespace eng {
@@ -13,12 +14,20 @@ void Input::feedPointerMove(Vec2 screen) { queued_.push_back({PointerEvent::Type
 void Input::feedPointerUp(Vec2 screen) { queued_.push_back({PointerEvent::Type::Up, screen}); }
 void Input::feedKey(Key key) { queued_keys_.push_back(key); }
 
+Event<Vec2>& Input::onPlatformPress() {
+  static Event<Vec2> e;
+  return e;
+}
+
 void Input::beginFrame() {
   pressed_ = released_ = false;
   frame_events_.swap(queued_);
   queued_.clear();
   frame_keys_.swap(queued_keys_);
   queued_keys_.clear();
+  // A view that covers the game takes the back key: it closes the view and reaches nothing else.
+  const bool back = std::find(frame_keys_.begin(), frame_keys_.end(), Key::Back) != frame_keys_.end();
+  if (CoveringView::routeBackKey(back)) std::erase(frame_keys_, Key::Back);
   for (auto& e : frame_events_) {
     position_ = e.position;
     switch (e.type) {
@@ -59,8 +68,14 @@ Event<>& Application::onQuit() {
 
 void Application::quit(int exit_code) { Engine::requestQuit(exit_code); }
 
-void Application::feedPause(bool paused) { queued_.emplace_back(0, paused); }
-void Application::feedFocus(bool focused) { queued_.emplace_back(1, focused); }
+void Application::feedPause(bool paused) {
+  if (covered_ && !paused) return;
+  queued_.emplace_back(0, paused);
+}
+void Application::feedFocus(bool focused) {
+  if (covered_ && focused) return;
+  queued_.emplace_back(1, focused);
+}
 
 void Application::deliverQueued() {
   auto events = std::move(queued_);
@@ -79,6 +94,7 @@ void Application::deliverQueued() {
 }
 
 void Application::reset() {
+  covered_ = false;
   focused_ = true;
   paused_ = false;
   queued_.clear();

@@ -27,6 +27,9 @@ class Input {
   static void feedPointerUp(Vec2 screen);
   static void feedKey(Key key);
 
+  // A press that came from the platform (mouse button or first finger), not from injection.
+  static Event<Vec2>& onPlatformPress();
+
   // Called by the frame loop: the queued events become this frame's state.
   static void beginFrame();
   static void reset();
@@ -60,9 +63,12 @@ class Application {
   static void feedFocus(bool focused);
   static void deliverQueued();
   static void reset();
+  // While another activity's view covers the game (CoveringView), the platform's "return" events
+  // (pause off, focus back) are dropped: the game comes back when the view closes.
+  static void setCovered(bool covered) { covered_ = covered; }
 
  private:
-  static inline bool focused_ = true, paused_ = false;
+  static inline bool focused_ = true, paused_ = false, covered_ = false;
   static inline std::vector<std::pair<int, bool>> queued_;  // (0 pause | 1 focus, flag)
 };
 

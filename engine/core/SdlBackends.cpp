@@ -90,7 +90,10 @@ class WindowBackend final : public Backend {
           Input::feedKey(mapKey(e.key.keysym.sym));
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT) Input::feedPointerDown(toScreen(e.button.x, e.button.y));
+          if (e.button.button == SDL_BUTTON_LEFT) {
+            Input::feedPointerDown(toScreen(e.button.x, e.button.y));
+            Input::onPlatformPress().invoke(toScreen(e.button.x, e.button.y));
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT) Input::feedPointerUp(toScreen(e.button.x, e.button.y));
@@ -131,6 +134,7 @@ class WindowBackend final : public Backend {
     if (f.type == SDL_FINGERDOWN && finger_ < 0) {
       finger_ = f.fingerId;
       Input::feedPointerDown(p);
+      Input::onPlatformPress().invoke(p);
     } else if (f.fingerId == finger_) {
       if (f.type == SDL_FINGERMOTION) Input::feedPointerMove(p);
       if (f.type == SDL_FINGERUP) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -191,6 +192,11 @@ bool dragging() { return touching() && S().touch.dragging; }
 
 void update() {
   sweep();
+  if (CoveringView::isOpen()) {
+    // Another activity's view covers the game: a touch in progress ends without a gesture.
+    S().touch.blocked = true;
+    return;
+  }
   for (const auto& e : Input::pointerEvents()) {
     switch (e.type) {
       case Input::PointerEvent::Type::Down:

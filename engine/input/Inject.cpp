@@ -60,6 +60,8 @@ std::string nameAt(Vec2 screen) {
 
 }  // namespace
 
+void traceTap(Vec2 screen) { writeTap(nameAt(screen), picking::screenToWorld(screen)); }
+
 void press(Vec2 screen) { add([screen] { Input::feedPointerDown(screen); }); }
 void move(Vec2 screen) { add([screen] { Input::feedPointerMove(screen); }); }
 void release(Vec2 screen) { add([screen] { Input::feedPointerUp(screen); }); }
@@ -169,10 +171,21 @@ void pump() {
 }  // namespace eng::inject
 
 namespace eng {
+namespace {
+EventToken platform_press_token = 0;
+}  // namespace
 FB_ENGINE_MODULE(eng::EngineModule{"inject", 31,
                                    [](const EngineConfig&) {
                                      inject::reset();
                                      Engine::addSystem(Phase::EndOfFrame, "inject", [] { inject::pump(); }, 1000);
+                                     // A real press is traced as an injected tap is: what it would pick.
+                                     platform_press_token = Input::onPlatformPress().add([](Vec2 screen) {
+                                       inject::traceTap(screen);
+                                     });
                                    },
-                                   [] { inject::reset(); }});
+                                   [] {
+                                     inject::reset();
+                                     Input::onPlatformPress().remove(platform_press_token);
+                                     platform_press_token = 0;
+                                   }});
 }  // namespace eng

@@ -48,6 +48,10 @@ void dragScreen(const std::vector<Vec2>& path, int frames_per_segment = 5);
 void dragWorld(const std::vector<Vec3>& path, int frames_per_segment = 5);
 
 void key(Key k);
+
+// Writes the "tap" trace event of a press at `screen` that did not come through injection (the
+// window's mouse or finger), named by what the press would pick.
+void traceTap(Vec2 screen);
 void pause(bool paused);
 void focus(bool focused);
 // Waits this many frames before the next injected step.

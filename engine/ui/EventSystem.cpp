@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/CoveringView.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -87,6 +88,7 @@ std::vector<RaycastHit> raycastAll(Vec2 screen) {
         continue;
       auto* rt = g->rectTransform();
       if (!rt || !rt->containsWorldPoint(world)) continue;
+      if (!CoveringView::pointerMayReach(g->gameObject())) continue;
       hits.push_back({g, g->gameObject(), canvas->sorting_order, i});
     }
   }

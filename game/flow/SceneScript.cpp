@@ -12,6 +12,11 @@ void SceneScriptBase::onEnable() {
   });
 }
 
+bool SceneScriptBase::VoicePlaying() {
+  auto* voices = Zell::Audio::AudioController::GetGroup(Zell::Audio::StreamGroup::VOICE);
+  return voices && voices->idleCount() < voices->streamCount();
+}
+
 void SceneScriptBase::SetExitTriggerAfterAnim(eng::Handle<eng::Animator> anim, float length, std::string trigger_name) {
   startSequence(
       [](eng::Handle<eng::Animator> a, float wait, std::string name) -> eng::Routine {
@@ -27,6 +32,7 @@ eng::Routine SceneScriptBase::HelpTimerRoutine(std::string clip, eng::Handle<eng
     co_await eng::wait::nextFrame();
     counter += eng::Time::deltaTime();
   }
+  while (VoicePlaying()) co_await eng::wait::nextFrame();
   float line = Say(clip);
   trigger(talker, "idle_talk");
   invoke("ResetTessaAnim", line, [this, clip, talker, limit] {
@@ -53,6 +59,7 @@ eng::Routine SceneScriptBase::CheckSpeakRoutine(float limit, float second_wait) 
       co_await eng::wait::nextFrame();
       counter += eng::Time::deltaTime();
     }
+    while (VoicePlaying()) co_await eng::wait::nextFrame();
     HelpInvoke();
     if (second_wait > 0) {
       counter = 0;

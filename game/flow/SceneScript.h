@@ -51,6 +51,8 @@ class SceneScriptBase : public eng::Component {
   static float SayAll(const std::vector<std::string>& clips) {
     return Zell::Audio::AudioController::PlaySound(clips, Zell::Audio::StreamGroup::VOICE);
   }
+  // True while a voice line plays; a hint that falls due then waits for the line to end.
+  static bool VoicePlaying();
   // Stops every sound but music (a pending hint or line) when the child's action starts a new phase.
   static void StopTalking() { Zell::Audio::AudioController::Release(true); }
 
@@ -61,6 +63,7 @@ class SceneScriptBase : public eng::Component {
   void SetExitTriggerAfterAnim(eng::Handle<eng::Animator> anim, float length, std::string trigger_name = "exit");
 
   // ---- hints ----
+  // Both forms never talk over a line: a hint that falls due while a voice line plays waits for it.
   // Form 1: after `limit` seconds of game time, says `clip` with `talker` on "idle_talk", and starts
   // over once the line is done ("exit" on the talker). StopHelpTimer() ends it for good.
   void HelpTimer(std::string clip, eng::Handle<eng::Animator> talker, float limit = 5);

@@ -161,3 +161,15 @@ TEST_F(SceneScriptTest, TheHandPointerVisitsItsWayPointsAndRestsOnTheLast) {
   EXPECT_NEAR(pointer->transform().position().x, -3, 1e-3);
   EXPECT_TRUE(pointer->find("Open")->activeSelf());
 }
+
+TEST_F(SceneScriptTest, AHintThatFallsDueDuringAVoiceLineWaitsForTheLineToEnd) {
+  const double t0 = eng::Time::time();
+  const float line = game::SceneScriptBase::Say("hp-3");
+  ASSERT_GT(line, 1.5f);
+  script->HelpTimer("hp-4", nullptr, 1);
+  game->runSeconds(line + 1);
+  auto hints = timesOf("hp-4");
+  ASSERT_FALSE(hints.empty());
+  EXPECT_GE(hints[0] - t0, line - 0.05) << "not over the line that was still playing";
+  EXPECT_LT(hints[0] - t0, line + 0.1) << "but as soon as it ended";
+}
