@@ -204,8 +204,8 @@ def main():
     for svg in svgs:
         rel = os.path.relpath(svg, args.source)
         depth = rel.count(os.sep)
-        if not (depth == 1 or (depth == 2 and rel.startswith("Characters" + os.sep))):
-            errors.append(f"{rel}: sprites live in <Family>/<name>.svg (or Characters/<Name>/)")
+        if not (depth == 1 or (depth == 2 and rel.startswith(("Characters" + os.sep, "Props" + os.sep)))):
+            errors.append(f"{rel}: sprites live in <Family>/<name>.svg (or Characters/<Name>/, Props/<Set>/)")
         if not os.path.exists(os.path.join(args.sprites, rel[:-4] + ".png")):
             errors.append(f"{rel}: not built into {args.sprites}")
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
