@@ -204,8 +204,10 @@ def main():
     for svg in svgs:
         rel = os.path.relpath(svg, args.source)
         depth = rel.count(os.sep)
-        if not (depth == 1 or (depth == 2 and rel.startswith(("Characters" + os.sep, "Props" + os.sep)))):
-            errors.append(f"{rel}: sprites live in <Family>/<name>.svg (or Characters/<Name>/, Props/<Set>/)")
+        # Characters have a folder each; props may be grouped by scene family (Props/<Group>/).
+        nested_ok = depth == 2 and rel.split(os.sep)[0] in ("Characters", "Props")
+        if not (depth == 1 or nested_ok):
+            errors.append(f"{rel}: sprites live in <Family>/<name>.svg (or Characters/<Name>/, Props/<Group>/)")
         if not os.path.exists(os.path.join(args.sprites, rel[:-4] + ".png")):
             errors.append(f"{rel}: not built into {args.sprites}")
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
