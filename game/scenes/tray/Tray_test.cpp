@@ -62,11 +62,12 @@ class TrayTest : public ::testing::Test {
     for (auto& h : sounds) n += h.name == name;
     return n;
   }
-  std::vector<const Heard*> heard(std::initializer_list<const char*> names) const {
-    std::vector<const Heard*> out;
+  // Copies: the list grows while the game runs.
+  std::vector<Heard> heard(std::initializer_list<const char*> names) const {
+    std::vector<Heard> out;
     for (auto& h : sounds)
       for (auto* n : names)
-        if (h.name == n) out.push_back(&h);
+        if (h.name == n) out.push_back(h);
     return out;
   }
   eng::Color water() const { return s->water->color(); }
@@ -166,15 +167,15 @@ TEST_F(TrayTest, TheWholeTrayLeadsToBreakfastInBedWithItsProgressKey) {
 
 TEST_F(TrayTest, WithoutActionTheHintRepeatsEveryTenSecondsAfterItsEndAndNotDuringPapasLines) {
   ASSERT_TRUE(reach(mj_g8_s1::stage_2));
-  const Heard* intro = heard({"dh-13"}).front();
+  const Heard intro = heard({"dh-13"}).front();
   ASSERT_TRUE(game->runUntil([&] { return count("dh-13") >= 3; }, 60));
   auto lines = heard({"dh-13"});
   const double frame = 1.0 / 60;
   // The first hint: 10 s after the intro began; when the intro is longer than that, the check
   // comes while the list is still being read (stage 1, no hint) and the next one 10 s later.
-  const double first = intro->length < 10 ? 10.0 : intro->length + 10.0;
-  EXPECT_NEAR(lines[1]->at - intro->at, first, 3 * frame);
-  EXPECT_NEAR(lines[2]->at - lines[1]->at, 10.0 + lines[1]->length, 3 * frame);
+  const double first = intro.length < 10 ? 10.0 : intro.length + 10.0;
+  EXPECT_NEAR(lines[1].at - intro.at, first, 3 * frame);
+  EXPECT_NEAR(lines[2].at - lines[1].at, 10.0 + lines[1].length, 3 * frame);
   EXPECT_EQ(s->hints, 2);
 
   tap("cup");
@@ -182,7 +183,7 @@ TEST_F(TrayTest, WithoutActionTheHintRepeatsEveryTenSecondsAfterItsEndAndNotDuri
   const double asked = eng::Time::time();
   EXPECT_EQ(heard({"dh-16", "dh-17"}).size(), 0u) << "no hint while Papa explains";
   ASSERT_TRUE(game->runUntil([&] { return !heard({"dh-16", "dh-17"}).empty(); }, 20));
-  EXPECT_NEAR(heard({"dh-16", "dh-17"}).front()->at - asked, 10.0, 3 * frame);
+  EXPECT_NEAR(heard({"dh-16", "dh-17"}).front().at - asked, 10.0, 3 * frame);
 }
 
 }  // namespace
