@@ -1,6 +1,7 @@
 // The scripted child's players for the start screen, the selector and the story frame.
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Inject.h"
 #include "framework/SceneLoader.h"
@@ -31,7 +32,17 @@ FB_SCENE_PLAYER("MainMenu", 30) {
 FB_SCENE_PLAYER("ChoosBithday", 40) {
   const int n = child::story();
   co_await child::wait(0.8);
-  if (recordingStoryboard()) {
+  if (n == eng::EngineConfig::kCircusStory) {
+    // The circus: the child taps the tent; back from the circus, the run is over.
+    if (child::visits("Circus") > 0) {
+      eng::log::info("ScriptedChild: back from the circus");
+      eng::Engine::requestQuit(0);
+      co_return;
+    }
+    co_await child::tap("CircusButton");
+    co_return;
+  }
+  if (recordingStoryboard() && child::visits("ChoosBithday") == 1) {
     co_await child::tap("Granny");
     co_await child::wait(2.5);
     co_await child::tap("Granny");
