@@ -44,4 +44,16 @@ FB_SCENE_PLAYER("hp_g4_s1", 240) {
   }
 }
 
+// Taps while Tessa breathes in, a little after she starts (an impatient child also taps outside).
+FB_SCENE_PLAYER("hp_g5_s1", 180) {
+  using S = hp_g5_s1;
+  while (S::instance && S::instance->candles_count < 5) {
+    co_await child::waitUntil([] { return !S::instance || S::instance->isBlowing || S::instance->candles_count >= 5; });
+    if (!S::instance || S::instance->candles_count >= 5) break;
+    co_await child::wait(0.3);
+    co_await child::tap("TapArea");
+    co_await child::waitUntil([] { return !S::instance || !S::instance->isBlowing; });
+  }
+}
+
 }  // namespace game
