@@ -35,6 +35,7 @@ eng::Routine SceneScriptBase::HelpTimerRoutine(std::string clip, eng::Handle<eng
   while (VoicePlaying()) co_await eng::wait::nextFrame();
   float line = Say(clip);
   trigger(talker, "idle_talk");
+  OnHint();
   invoke("ResetTessaAnim", line, [this, clip, talker, limit] {
     // Starts the timer again and brings the talker back to idle.
     HelpTimer(clip, talker, limit);

@@ -67,6 +67,8 @@ class SceneScriptBase : public eng::Component {
   // Form 1: after `limit` seconds of game time, says `clip` with `talker` on "idle_talk", and starts
   // over once the line is done ("exit" on the talker). StopHelpTimer() ends it for good.
   void HelpTimer(std::string clip, eng::Handle<eng::Animator> talker, float limit = 5);
+  // Called each time form 1's hint sounds (a scene may point at what the hint is about).
+  virtual void OnHint() {}
   void StopHelpTimer();
   // Form 2: calls HelpInvoke() after `limit` seconds without an accepted action, then starts over.
   // With `second_wait` > 0 (the cake scenes' variant): waits `limit`, hints, waits `second_wait`

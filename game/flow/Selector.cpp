@@ -138,9 +138,12 @@ void GrannyChoose::OnTap() {
       d->transform().setLocalScale({1, 1, 0});
       tw::moveLocal(d, eng::Vec3{0, 4.5f, 0}, 0.7f).ease(tw::Ease::OutBounce);
       AudioController::PlaySound("Loc2_TA_DA_00", StreamGroup::FX, 1);
+      // Grandma tells what her poster is about.
+      AudioController::PlaySound(kPosterLine, StreamGroup::VOICE, 1);
     });
   } else {
     _isShow = false;
+    AudioController::StopSound(kPosterLine);
     if (!deco) return;
     tw::moveLocal(deco, eng::Vec3{0, 14, 0}, 0.3f).onComplete([self] {
       if (!self) return;

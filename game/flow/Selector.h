@@ -29,8 +29,10 @@ class BithSelector : public eng::Component {
   void MenuShow(float step);
 };
 
+// Grandma: a tap opens her circus poster (which points the way to the tent) or closes it again.
 class GrannyChoose : public eng::Component {
  public:
+  static constexpr const char* kPosterLine = "gm-1";
   eng::Handle<eng::GameObject> popup;
   eng::Handle<BithSelector> pers;
   eng::Handle<eng::GameObject> decoration;  // the pop-up's first child

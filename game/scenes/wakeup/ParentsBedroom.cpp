@@ -75,14 +75,23 @@ void ParentsBedroom<T>::OnTap(const eng::TouchEvent& e) {
   else if (this->current_stage == children_jumping) JumpOnBed();
 }
 
+// From the first hint on, a hand presses on the bed until the children jump onto it.
+template <class T>
+void ParentsBedroom<T>::OnHint() {
+  if (auto* hand = bed_hand.get(); hand && !hand->activeSelf()) hand->setActive(true);
+}
+
 template <class T>
 void ParentsBedroom<T>::JumpToBed() {
   this->StopTalking();
   this->StopHelpTimer();
+  if (auto* hand = bed_hand.get()) hand->setActive(false);
   isJumping = true;
-  tw::moveX(Tessa, 2.5f, 0.7f).ease(Ease::OutCubic);
-  tw::moveY(Tessa, -0.92f, 0.7f).ease(Ease::OutBack, 5);
-  tw::moveX(Ririre, 0.73f, 0.7f).ease(Ease::OutCubic);
+  // Both land on the blanket at the foot of the bed, to the right of Papa's face.
+  this->Effect("jump_spring");
+  tw::moveX(Tessa, 2.75f, 0.7f).ease(Ease::OutCubic);
+  tw::moveY(Tessa, -1.45f, 0.7f).ease(Ease::OutBack, 5);
+  tw::moveX(Ririre, 1.4f, 0.7f).ease(Ease::OutCubic);
   tw::moveY(Ririre, -1.73f, 0.7f).ease(Ease::OutBack, 4);
   this->trigger(Tessa_anim, "jump_to_bed");
   this->trigger(Ririre_anim, "jump_to_bed");
@@ -210,6 +219,7 @@ static void describeBedroom(eng::TypeBuilder<T>& r) {
       .field("Hippo_papa_anim", &T::Hippo_papa_anim)
       .field("bed_anim", &T::bed_anim)
       .field("bed_slider", &T::bed_slider)
+      .field("bed_hand", &T::bed_hand)
       .field("bed_creaking_sounds", &T::bed_creaking_sounds)
       .field("blanket", &T::blanket)
       .method("ParentsAwaken", &T::ParentsAwaken)

@@ -46,7 +46,8 @@ void gee_g10_s1::Test() {
 }
 
 void gee_g10_s1::StartMove() {
-  tw::moveX(gameObject(), 10, 4).onComplete([this] { LoadNextScene(); });
+  // Out through the right edge, wholly off the screen before the scene waits for its last line.
+  tw::moveX(gameObject(), 11.6f, 4).onComplete([this] { LoadNextScene(); });
 }
 
 // Reached by the end of the walk-off and by the end of the second line: leaves on the later one.

@@ -40,6 +40,9 @@ void gee_g10_s2::OnTap(const eng::TouchEvent& e) {
   isJumping = true;
   Cancel("TessaSleep");
   trigger(Ririre_anim, "jump_on_bed");
+  // The bed creaks, a different creak each bounce (in turn, so the random sleep-talk is untouched).
+  if (!bed_creaking_sounds.empty())
+    Effect(bed_creaking_sounds[static_cast<std::size_t>(accepted_bounces) % bed_creaking_sounds.size()]);
   if (eng::Random::range(0, 5) == 2) {
     // Tessa talks in her sleep; a new sleep-talk replaces the pending return to sleep.
     Cancel("TessaSleep");
@@ -146,6 +149,7 @@ FB_COMPONENT(game::gee_g10_s2, "gee_g10_s2") {
       .field("blanket_2", &S::blanket_2)
       .field("blanket_on_tessa", &S::blanket_on_tessa)
       .field("ten", &S::ten)
+      .field("bed_creaking_sounds", &S::bed_creaking_sounds)
       .method("TessaAwaken", &S::TessaAwaken)
       .method("GeeJumpToBed", &S::GeeJumpToBed)
       .method("ReleaseJump", &S::ReleaseJump);

@@ -77,6 +77,7 @@ class ParentsBedroom : public SceneScript<T> {
   eng::Handle<eng::GameObject> Tessa, Ririre, Hippo_mama, Hippo_papa, blanket;
   eng::Handle<eng::Animator> Tessa_anim, Ririre_anim, Hippo_mama_anim, Hippo_papa_anim, bed_anim;
   eng::Handle<BedSlider> bed_slider;
+  eng::Handle<eng::GameObject> bed_hand;  // the hand that presses on the bed while the hint sounds
   bool isJumping = false;
   std::vector<std::string> bed_creaking_sounds;
 
@@ -101,6 +102,7 @@ class ParentsBedroom : public SceneScript<T> {
   void awake() override;
   void start() override;
   void OnTap(const eng::TouchEvent& e) override;
+  void OnHint() override;
 
  private:
   static const BedroomTwin& twin() { return T::kTwin; }
@@ -153,6 +155,7 @@ class gee_g10_s2 : public SceneScript<gee_g10_s2> {
   eng::Handle<BedSlider> bed_slider;
   bool isJumping = false;
   eng::Handle<eng::GameObject> bed, blanket, blanket_2, blanket_on_tessa, ten;
+  std::vector<std::string> bed_creaking_sounds;  // one under each bounce, in turn
 
   int accepted_bounces = 0;  // releases that added to the meter
   int sleep_talks = 0;       // how often Tessa talked in her sleep

@@ -125,9 +125,9 @@ TEST_F(WakeUpTest, ATapDuringTessasFirstLineDoesNothingAndTheFirstTapAfterItJump
   game->runSeconds(0.75);
   EXPECT_EQ(s->current_stage, hp_g1_s1::children_jumping);
   EXPECT_FALSE(s->isJumping);
-  EXPECT_NEAR(s->Tessa->transform().position().x, 2.5f, 1e-3);
-  EXPECT_NEAR(s->Tessa->transform().position().y, -0.92f, 1e-3);
-  EXPECT_NEAR(s->Ririre->transform().position().x, 0.73f, 1e-3);
+  EXPECT_NEAR(s->Tessa->transform().position().x, 2.75f, 1e-3);
+  EXPECT_NEAR(s->Tessa->transform().position().y, -1.45f, 1e-3);
+  EXPECT_NEAR(s->Ririre->transform().position().x, 1.4f, 1e-3);
   EXPECT_NEAR(s->Ririre->transform().position().y, -1.73f, 1e-3);
   EXPECT_TRUE(s->bed_slider->shown());
   EXPECT_FLOAT_EQ(s->bed_slider->value, 0);
@@ -384,7 +384,7 @@ TEST_P(RiriresRoomTest, LeavesOnlyAfterBothTheSecondLineAndTheWalkOff) {
   } else {
     ASSERT_TRUE(waitFor([&] { return s->we_can_exit_2; }, 30));
     EXPECT_FALSE(s->we_can_exit) << "the walk-off ended first";
-    EXPECT_NEAR(s->gameObject()->transform().position().x, 10, 1e-3);
+    EXPECT_NEAR(s->gameObject()->transform().position().x, 11.6, 1e-3);
     EXPECT_TRUE(sceneIs("gee_g10_s1"));
   }
   ASSERT_TRUE(waitFor([] { return sceneIs("gee_g10_s2"); }, 30));
