@@ -6,7 +6,7 @@
 
 namespace game {
 
-FB_SCENE_PLAYER("hp_g3_s1", 150) {
+FB_SCENE_PLAYER("hp_g3_s1", 180) {
   using S = hp_g3_s1;
   co_await child::waitUntil([] { return S::instance && S::instance->current_stage == S::meet_the_guests; });
   while (S::instance && S::instance->guest_count > 0) {
