@@ -1,5 +1,6 @@
 #include "engine/core/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include "BuildPaths.h"
@@ -17,9 +18,31 @@ std::optional<T> number(const std::string& text) {
   return value;
 }
 
+std::vector<CommandLine::ExtraOption>& extraOptions() {
+  static std::vector<CommandLine::ExtraOption> options;
+  return options;
+}
+
+const CommandLine::ExtraOption* findExtra(const std::string& name) {
+  for (auto& o : extraOptions())
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
 }  // namespace
 
+bool CommandLine::registerOption(ExtraOption option) {
+  extraOptions().push_back(std::move(option));
+  return true;
+}
+
 std::string CommandLine::usage() {
+  std::string extra;
+  for (auto& o : extraOptions()) {
+    std::string head = "  " + o.name + " " + o.value_name;
+    head.resize(std::max<std::size_t>(head.size() + 1, 24), ' ');
+    extra += head + o.help + "\n";
+  }
   return R"(Usage: fourbirthdays [options]
 
 Without options the game opens a window and starts at "InitScene".
@@ -44,7 +67,7 @@ Without options the game opens a window and starts at "InitScene".
   --host-ads=POLICY     what the publisher host's desktop stand-in shows: off, capped (default:
                         a child-directed publisher's frequency cap) or all (every request)
   --help                this text
-
+)" + extra + R"(
 Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 1 the engine could not start.
 )";
 }
@@ -124,6 +147,12 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) return fail("--size needs WxH, e.g. 1280x720");
       c.width = *w;
       c.height = *h;
+    } else if (const ExtraOption* extra = findExtra(arg)) {
+      auto v = value();
+      if (!v || v->empty()) return fail(arg + " needs a value");
+      if (extra->check)
+        if (std::string why = extra->check(*v); !why.empty()) return fail(why);
+      c.options[arg] = *v;
     } else {
       return fail("unknown option \"" + args[i] + "\" (see --help)");
     }

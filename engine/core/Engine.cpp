@@ -157,6 +157,11 @@ bool Engine::registerModule(EngineModule module) {
   return true;
 }
 
+void Engine::requestStoryboardShot(std::string caption, double delay) {
+  if (E().config.storyboard.empty()) return;
+  E().pending_shots.push_back({std::move(caption), Time::unscaledTime() + delay});
+}
+
 bool Engine::registerStartupRoutine(std::string name, int order, std::function<void()> routine) {
   startupRoutines().push_back({std::move(name), order, std::move(routine)});
   return true;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct EngineConfig {
   bool render_every_frame = false;                 // headless renders only frames that are captured
   bool run_startup_routines = true;                // engine-only tests turn the framework's routines off
   std::string host_ads = "capped";                 // --host-ads: what the publisher host's stand-in shows
+  std::map<std::string, std::string, std::less<>> options;  // options registered by the game (CommandLine)
 };
 
 enum class Phase { FrameStart, FixedStep, Input, Animation, Render, EndOfFrame };
@@ -91,6 +93,9 @@ class Engine {
   // took charge of --scene.
   static void notifySwitchRequest(std::string_view scene);
   static void claimStartScene();
+  // With --storyboard: a picture of the screen `delay` seconds of real time from now, captioned
+  // `caption` (something that is not a scene of its own, such as an ad over the game).
+  static void requestStoryboardShot(std::string caption, double delay = 0.5);
 
   // For the scripted child and other drivers that want a say every frame.
   using FrameHook = std::function<void()>;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoveringView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -31,6 +32,16 @@ std::map<std::string, Registered, std::less<>>& players() {
   return p;
 }
 
+struct Interrupt {
+  std::string name;
+  std::function<bool()> pending;
+  Player handle;
+};
+std::vector<Interrupt>& interrupts() {
+  static std::vector<Interrupt> v;
+  return v;
+}
+
 struct RunState {
   Mode mode = Mode::Normal;
   int story = 0;
@@ -47,6 +58,7 @@ class ScriptedChild : public eng::Component {
   void awake() override {
     token_ = eng::SceneManager::sceneLoaded().add([this](eng::Scene& scene, const std::string&) { onScene(scene.name()); });
     onScene(eng::SceneManager::activeSceneName());
+    startSequence(watchInterrupts(), "interrupts");
     if (R().mode == Mode::Impatient) startSequence(mischief(), "mischief");
     if (R().mode == Mode::Monkey) startSequence(monkey(), "monkey");
   }
@@ -88,11 +100,20 @@ class ScriptedChild : public eng::Component {
     startSequence(it->second.player(), "player");
   }
 
+  // Whatever covers the game is dealt with first, in every mode.
+  static eng::Routine watchInterrupts() {
+    for (;;) {
+      for (auto& i : interrupts())
+        if (i.pending && i.pending()) co_await i.handle();
+      co_await eng::wait::nextFrame();
+    }
+  }
+
   // Impatient children tap around while the scene talks: now and then a tap on a random spot.
   static eng::Routine mischief() {
     for (;;) {
       co_await eng::wait::seconds(eng::Random::range(0.6f, 1.6f));
-      if (Zell::SceneLoader::in_transition() || eng::inject::busy()) continue;
+      if (Zell::SceneLoader::in_transition() || eng::inject::busy() || eng::CoveringView::isOpen()) continue;
       // A tap beside the things of the scene: the mistakes that must not change the story.
       eng::Vec2 p{eng::Random::range(0.0f, static_cast<float>(eng::Screen::width())),
                   eng::Random::range(0.0f, static_cast<float>(eng::Screen::height()))};
@@ -175,6 +196,20 @@ bool registerPlayer(std::string scene, Player player, double budget_seconds) {
 
 bool hasPlayer(std::string_view scene) { return players().count(scene) > 0; }
 
+bool registerInterrupt(std::string name, std::function<bool()> pending, Player handle) {
+  interrupts().push_back({std::move(name), std::move(pending), std::move(handle)});
+  return true;
+}
+
+eng::Routine tapNow(std::string name_or_path) {
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  eng::GameObject* target = find(name_or_path);
+  if (!target || !target->activeInHierarchy()) co_return;
+  eng::inject::tapScreenNamed(screenPointOf(*target), target->name());
+  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  co_await eng::wait::nextFrame();
+}
+
 eng::GameObject* find(std::string_view name_or_path) {
   return name_or_path.find('/') != std::string_view::npos ? eng::GameObject::findByPath(name_or_path)
                                                           : eng::GameObject::findByName(name_or_path);
@@ -200,7 +235,8 @@ eng::Routine waitUntil(std::function<bool()> condition) {
 
 eng::Routine tap(std::string name_or_path) {
   eng::GameObject* target = nullptr;
-  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition()) co_await eng::wait::nextFrame();
+  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition() || eng::CoveringView::isOpen())
+    co_await eng::wait::nextFrame();
   while (eng::inject::busy()) co_await eng::wait::nextFrame();
   target = find(name_or_path);
   if (!target) co_return;
@@ -215,7 +251,7 @@ eng::Routine tap(std::string name_or_path) {
 }
 
 eng::Routine drag(std::vector<eng::Vec3> path, int frames_per_segment) {
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
+  while (eng::inject::busy() || eng::CoveringView::isOpen()) co_await eng::wait::nextFrame();
   eng::inject::dragWorld(path, frames_per_segment);
   while (eng::inject::busy()) co_await eng::wait::nextFrame();
   co_await eng::wait::nextFrame();

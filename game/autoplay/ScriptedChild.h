@@ -37,6 +37,13 @@ using Player = std::function<eng::Routine()>;
 bool registerPlayer(std::string scene, Player player, double budget_seconds);
 bool hasPlayer(std::string_view scene);
 
+// Something that may cover the game in any scene (a full-screen ad): while `pending` holds, the
+// child runs `handle` (for example: wait for the close button, tap it). Players' taps and drags
+// wait while a covering view is on screen, so none is lost under it.
+bool registerInterrupt(std::string name, std::function<bool()> pending, Player handle);
+// Taps a screen point at once (for interrupt handlers, which act while the game is covered).
+eng::Routine tapNow(std::string name_or_path);
+
 // ---- what a player does (each is a timed sequence to co_await) ----
 eng::Routine wait(double game_seconds);
 // Waits until the condition holds; false-y timeouts are the scene budget's business.

@@ -68,7 +68,7 @@ TEST_P(StoryChainTest, TheScriptedChildWalksTheChainToTheClosingLine) {
     // Back in the frame scene: the closing line, then the selector.
     switches.clear();
     ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("ChoosBithday"); }, 60));
-    game.step(2);  // the selector starts on its first frame and clears the closed story
+    game.step(2);  // the selector resets the story when it starts, the frame after it became active
     EXPECT_EQ(game::GlobalVariables::birthday_id, 0);
   }
   eng::trace::removeListener(token);

@@ -86,9 +86,14 @@ eng::Routine playDough() {
     co_await child::wait(0.4);
   }
   co_await child::waitUntil([] { return inStage<S>(S::stage_4); });
-  while (inStage<S>(S::stage_4)) {
+  // Until the bowl pours (a tap an ad took leaves it standing).
+  auto pouring = [] {
+    auto* bowl = Bowl<S>::instance.get();
+    return !bowl || (bowl->bowl_anim && bowl->bowl_anim->enabled());
+  };
+  while (inStage<S>(S::stage_4) && !pouring()) {
     if (auto* bowl = Bowl<S>::instance.get()) co_await child::tap(bowl->gameObject()->path());
-    co_await child::wait(1);
+    co_await child::wait(0.5);
   }
 }
 

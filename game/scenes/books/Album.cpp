@@ -35,6 +35,8 @@ void leo16_1::AddPhoto() {
     }
   } else if (photo_count == 2) {
     we_can_use_album = false;
+    // The praise for the first photo may still be playing.
+    StopTalking();
     const float line = Say("hp-73");
     tw::delayedCall(this, line, [] { GoNext(Zell::Scenes::leo16_2, {"Leo_g3"}); });
   }
@@ -200,6 +202,7 @@ void Photo::DragEnd(const eng::TouchEvent& e) {
           copy->setParent(frame, false);
           copy->transform().setLocalPosition({0, 0, 0});
           copy->transform().setLocalEulerAngles({0, 0, 0});
+          copy->transform().setLocalScale({1.25f, 1.25f, 1});  // inside the wooden border
           if (auto* p = copy->getComponent<Photo>()) p->setEnabled(false);
           if (auto* r = copy->getComponent<eng::SpriteRenderer>()) r->setSortingOrder(3);
         }

@@ -54,3 +54,56 @@ FB_SCENE_PLAYER("leo15_1", 200) {
 }
 
 }  // namespace game
+
+namespace game {
+
+namespace {
+
+bool rightPhoto(const std::string& sprite) {
+  const auto slash = sprite.find_last_of('/');
+  const char c = sprite.empty() ? ' ' : sprite[slash == std::string::npos ? 0 : slash + 1];
+  return c == '2' || c == '3';
+}
+
+bool albumReady() {
+  auto* s = leo16_1::instance.get();
+  auto* a = AlbumController::instance.get();
+  return !s || !a || (s->we_can_use_album && !a->isFliped);
+}
+
+}  // namespace
+
+// Leafs through the album and drags the photos of Papa into the frames; the impatient child first
+// tries a wrong photo.
+FB_SCENE_PLAYER("leo16_1", 150) {
+  co_await child::waitUntil([] { return leo16_1::instance && leo16_1::instance->we_can_use_album; });
+  bool wrong_done = child::mode() != child::Mode::Impatient;
+  bool forward = true;
+  for (int tries = 0; tries < 20 && leo16_1::instance && leo16_1::instance->photo_count < 2; ++tries) {
+    co_await child::waitUntil(albumReady);
+    auto* album = AlbumController::instance.get();
+    auto* scene = leo16_1::instance.get();
+    if (!album || !scene || !scene->we_can_use_album) break;
+    int slot = -1;
+    for (int k = 0; k < 4 && slot < 0; ++k) {
+      const bool right = rightPhoto(album->spriteOf(album->current_page, k));
+      if (right == wrong_done) slot = k;
+    }
+    if (slot >= 0) {
+      const std::string cell = scene->photo_count == 0 ? "Poster/cell_1" : "Poster/cell_2";
+      co_await dragOnto(child::find("Album/Slots/photo_" + std::to_string(slot)), child::find(cell));
+      wrong_done = true;
+      co_await child::wait(0.6);
+      continue;
+    }
+    if (album->current_page >= album->pages_count) forward = false;
+    if (album->current_page <= 0) forward = true;
+    co_await child::tap(forward ? "Album/R" : "Album/L");
+    co_await child::wait(0.3);
+  }
+}
+
+// A short dialogue: the child listens.
+FB_SCENE_PLAYER("leo16_2", 60) { co_await child::wait(0); }
+
+}  // namespace game
