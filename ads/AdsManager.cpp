@@ -136,31 +136,43 @@ void AdsManager::InitAds(bool ads_enabled, bool children_tagged, bool for_famili
 
 // ---------------------------------------------------------------- banners
 
+namespace {
+
+// Tells every provider whether to show its banner of one kind: the house-ads provider when it is
+// preferred and has one, otherwise the first in order that has one; at most one shows.
+void selectBanner(bool wanted, bool use_home_ads, bool (IAdProvider::*available)(), void (IAdProvider::*show)(bool)) {
+  auto& providers = AdsManager::ad_providers;
+  const int count = static_cast<int>(providers.size());
+  const int home = AdsManager::home_ads_index;
+  int chosen = -1;
+  if (wanted && use_home_ads && home >= 0 && home < count && ((*providers[home]).*available)()) chosen = home;
+  for (int i = 0; i < count; ++i) {
+    if (chosen < 0 && wanted && ((*providers[i]).*available)()) chosen = i;
+    ((*providers[i]).*show)(wanted && i == chosen);
+  }
+}
+
+// Asks the house-ads provider first when preferred, then every provider in order; true when one showed.
+bool showFullscreen(bool use_home_ads, bool (IAdProvider::*show)()) {
+  auto& providers = AdsManager::ad_providers;
+  const int home = AdsManager::home_ads_index;
+  if (use_home_ads && home >= 0 && ((*providers[home]).*show)()) return true;
+  for (auto& p : providers)
+    if (((*p).*show)()) return true;
+  return false;
+}
+
+}  // namespace
+
 void AdsManager::UpdateBannerAds() {
   LogMessage(std::string("UpdateBannerAds, banner_visible = ") + BoolText(banner_visible) +
                  ", banner_use_home_ads = " + BoolText(banner_use_home_ads),
              false);
-  const int count = static_cast<int>(ad_providers.size());
-  int chosen = -1;
-  if (banner_visible && banner_use_home_ads && home_ads_index >= 0 && home_ads_index < count &&
-      ad_providers[home_ads_index]->IsBannerAdAvailable())
-    chosen = home_ads_index;
-  for (int i = 0; i < count; ++i) {
-    if (chosen < 0 && banner_visible && ad_providers[i]->IsBannerAdAvailable()) chosen = i;
-    ad_providers[i]->ShowBannerAd(banner_visible && i == chosen);
-  }
+  selectBanner(banner_visible, banner_use_home_ads, &IAdProvider::IsBannerAdAvailable, &IAdProvider::ShowBannerAd);
 }
 
 void AdsManager::UpdateNativeAds() {
-  const int count = static_cast<int>(ad_providers.size());
-  int chosen = -1;
-  if (native_visible && native_use_home_ads && home_ads_index >= 0 && home_ads_index < count &&
-      ad_providers[home_ads_index]->IsNativeAdAvailable())
-    chosen = home_ads_index;
-  for (int i = 0; i < count; ++i) {
-    if (chosen < 0 && native_visible && ad_providers[i]->IsNativeAdAvailable()) chosen = i;
-    ad_providers[i]->ShowNativeAd(native_visible && i == chosen);
-  }
+  selectBanner(native_visible, native_use_home_ads, &IAdProvider::IsNativeAdAvailable, &IAdProvider::ShowNativeAd);
 }
 
 void AdsManager::ShowBanner(bool use_home_ads) {
@@ -201,18 +213,12 @@ void AdsManager::RefreshNativeAd(AdPosition ad_pos, AdSize ad_size) {
 
 void AdsManager::ShowInterstitial(bool use_home_ads) {
   LogMessage(std::string("ShowInterstitial: use_home_ads ") + BoolText(use_home_ads), false);
-  if (use_home_ads && home_ads_index >= 0 && ad_providers[home_ads_index]->ShowInterstitialAd()) return;
-  for (auto& p : ad_providers)
-    if (p->ShowInterstitialAd()) return;
-  AdsInterop::InterstitialClosed();
+  if (!showFullscreen(use_home_ads, &IAdProvider::ShowInterstitialAd)) AdsInterop::InterstitialClosed();
 }
 
 void AdsManager::ShowRewarded(bool use_home_ads) {
   LogMessage(std::string("ShowRewarded: use_home_ads ") + BoolText(use_home_ads), false);
-  if (use_home_ads && home_ads_index >= 0 && ad_providers[home_ads_index]->ShowRewardedAd()) return;
-  for (auto& p : ad_providers)
-    if (p->ShowRewardedAd()) return;
-  AdsInterop::RewardedClosed();
+  if (!showFullscreen(use_home_ads, &IAdProvider::ShowRewardedAd)) AdsInterop::RewardedClosed();
 }
 
 void AdsManager::DisableAds() {

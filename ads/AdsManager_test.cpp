@@ -42,6 +42,10 @@ TEST_F(AdsTest, TheRegistryFollowsTheConfiguredOrderWithoutDuplicatesOrMissingNe
   EXPECT_EQ(providerNames(), (std::vector<std::string>{"HomeAds", "MidGAD", "HighGAD"}));
   EXPECT_EQ(AdsManager::home_ads_index, 0);
   EXPECT_NE(dynamic_cast<HomeAdsProvider*>(AdsManager::ad_providers[0].get()), nullptr);
+  EXPECT_EQ(AdsManager::ad_providers[2]->GetNecessaryParams(),
+            (std::vector<std::string>{"HIGHGAD_BANNER_ID", "HIGHGAD_INTERSTITIAL_ID"}));
+  EXPECT_EQ(GoogleAdsProvider().GetNecessaryParams(),
+            (std::vector<std::string>{"GOOGLEADS_BANNER_ID", "GOOGLEADS_INTERSTITIAL_ID", "GOOGLEADS_REWARDED_ID"}));
   int closed = 0;
   ManagerGoogle::AddOnInterstitialClosed([&] { ++closed; });
   EXPECT_TRUE(ManagerGoogle::ShowInterstitial(true, true)) << "handed to the ads manager";

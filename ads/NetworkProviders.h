@@ -13,12 +13,16 @@ namespace Zell::ADS {
 
 class GoogleAdsProvider : public IAdProvider {
  public:
+  GoogleAdsProvider() : GoogleAdsProvider(AdNetwork::GoogleAds, "GOOGLEADS", true) {}
+
   AdProviderEvents& events() override { return events_; }
   void SetRequestInterval(float interval) override { request_interval = interval; }
   void Init(bool, bool, bool, bool, const AdParams&) override {}
-  AdNetwork GetNetworkType() const override { return AdNetwork::GoogleAds; }
+  AdNetwork GetNetworkType() const override { return network_; }
   std::vector<std::string> GetNecessaryParams() const override {
-    return {"GOOGLEADS_BANNER_ID", "GOOGLEADS_INTERSTITIAL_ID", "GOOGLEADS_REWARDED_ID"};
+    std::vector<std::string> keys = {BannerParam(), InterstitialParam()};
+    if (rewarded_) keys.push_back(prefix_ + "_REWARDED_ID");
+    return keys;
   }
   bool IsBannerAdAvailable() override { return banner_ready; }
   bool IsNativeAdAvailable() override { return false; }
@@ -31,8 +35,8 @@ class GoogleAdsProvider : public IAdProvider {
   void DisableAds() override { ads_enabled = false; }
   void EnableAds() override { ads_enabled = true; }
 
-  virtual std::string BannerParam() const { return "GOOGLEADS_BANNER_ID"; }
-  virtual std::string InterstitialParam() const { return "GOOGLEADS_INTERSTITIAL_ID"; }
+  virtual std::string BannerParam() const { return prefix_ + "_BANNER_ID"; }
+  virtual std::string InterstitialParam() const { return prefix_ + "_INTERSTITIAL_ID"; }
 
   bool ads_enabled = true;
   bool tagged_for_children = true;
@@ -41,32 +45,31 @@ class GoogleAdsProvider : public IAdProvider {
   bool banner_ready = false;
   float request_interval = 10;
 
+ protected:
+  // The variants differ only in their network and the keys of their unit ids ("<PREFIX>_BANNER_ID").
+  GoogleAdsProvider(AdNetwork network, std::string prefix, bool rewarded)
+      : network_(network), prefix_(std::move(prefix)), rewarded_(rewarded) {}
+
  private:
+  AdNetwork network_;
+  std::string prefix_;
+  bool rewarded_;
   AdProviderEvents events_;
 };
 
 class MidGoogleAdsProvider : public GoogleAdsProvider {
  public:
-  AdNetwork GetNetworkType() const override { return AdNetwork::MidGAD; }
-  std::string BannerParam() const override { return "MIDGAD_BANNER_ID"; }
-  std::string InterstitialParam() const override { return "MIDGAD_INTERSTITIAL_ID"; }
-  std::vector<std::string> GetNecessaryParams() const override { return {"MIDGAD_BANNER_ID", "MIDGAD_INTERSTITIAL_ID"}; }
+  MidGoogleAdsProvider() : GoogleAdsProvider(AdNetwork::MidGAD, "MIDGAD", false) {}
 };
 
 class HighGoogleAdsProvider : public GoogleAdsProvider {
  public:
-  AdNetwork GetNetworkType() const override { return AdNetwork::HighGAD; }
-  std::string BannerParam() const override { return "HIGHGAD_BANNER_ID"; }
-  std::string InterstitialParam() const override { return "HIGHGAD_INTERSTITIAL_ID"; }
-  std::vector<std::string> GetNecessaryParams() const override { return {"HIGHGAD_BANNER_ID", "HIGHGAD_INTERSTITIAL_ID"}; }
+  HighGoogleAdsProvider() : GoogleAdsProvider(AdNetwork::HighGAD, "HIGHGAD", false) {}
 };
 
 class HomeAdsProvider : public GoogleAdsProvider {
  public:
-  AdNetwork GetNetworkType() const override { return AdNetwork::HomeAds; }
-  std::string BannerParam() const override { return "HOMEADS_BANNER_ID"; }
-  std::string InterstitialParam() const override { return "HOMEADS_INTERSTITIAL_ID"; }
-  std::vector<std::string> GetNecessaryParams() const override { return {"HOMEADS_BANNER_ID", "HOMEADS_INTERSTITIAL_ID"}; }
+  HomeAdsProvider() : GoogleAdsProvider(AdNetwork::HomeAds, "HOMEADS", false) {}
 };
 
 class AdmobPluginProvider : public IAdProvider {

@@ -54,7 +54,7 @@ Without options the game opens a window and starts at "InitScene".
   --until-scene NAME    exit 0 as soon as a switch to NAME is requested or NAME is active;
                         exit 3 if the time limit comes first
   --autoplay[=MODE]     the scripted child plays (MODE: normal, impatient, monkey)
-  --story N             the story (0-3) the scripted child picks
+  --story N             the story (0-3) the scripted child picks, or "circus" for the circus
   --screenshot FILE     write a PNG of the last frame
   --storyboard DIR      write a PNG each time a scene becomes active, and DIR/index.html
   --trace FILE          write one JSON object per line for every traced event
@@ -132,7 +132,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     } else if (arg == "--story") {
       auto v = value();
       auto n = v ? number<int>(*v) : std::nullopt;
-      if (!n || *n < 0 || *n > 3) return fail("--story needs a story number 0-3");
+      if (v && *v == "circus") n = EngineConfig::kCircusStory;
+      else if (!n || *n < 0 || *n > 3) return fail("--story needs a story number 0-3 or \"circus\"");
       c.story = *n;
     } else if (arg == "--seed") {
       auto v = value();

@@ -38,7 +38,8 @@ struct EngineConfig {
   std::int64_t max_frames = -1;
   std::string until_scene;   // --until-scene
   std::string autoplay;      // --autoplay[=MODE] ("" when off)
-  int story = -1;            // --story
+  int story = -1;            // --story (kCircusStory for "circus")
+  static constexpr int kCircusStory = 4;
   std::filesystem::path screenshot, storyboard, trace, audio_out;
   bool bench = false;
   std::filesystem::path data_dir;

@@ -46,6 +46,7 @@ struct RunState {
   Mode mode = Mode::Normal;
   int story = 0;
   bool active = false;
+  std::map<std::string, int, std::less<>> visits;  // times each scene became active in this run
 };
 RunState& R() {
   static RunState r;
@@ -84,6 +85,7 @@ class ScriptedChild : public eng::Component {
  private:
   void onScene(const std::string& scene) {
     stopSequence("player");
+    ++R().visits[scene];
     scene_ = scene;
     scene_started_ = eng::Time::time();
     budget_ = 0;
@@ -169,6 +171,7 @@ bool installDriver(const eng::EngineConfig& config) {
   r.mode = config.autoplay == "impatient" ? Mode::Impatient : config.autoplay == "monkey" ? Mode::Monkey : Mode::Normal;
   r.story = config.story < 0 ? 0 : config.story;
   r.active = true;
+  r.visits.clear();
   // The child comes once the first frame runs (objects made now would not survive the engine's start).
   eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
     if (eng::GameObject::findByName("ScriptedChild")) return;
@@ -188,6 +191,11 @@ bool installDriver(const eng::EngineConfig& config) {
 
 Mode mode() { return R().mode; }
 int story() { return R().story; }
+
+int visits(std::string_view scene) {
+  auto it = R().visits.find(scene);
+  return it == R().visits.end() ? 0 : it->second;
+}
 
 bool registerPlayer(std::string scene, Player player, double budget_seconds) {
   players()[std::move(scene)] = {std::move(player), budget_seconds};

@@ -2,6 +2,7 @@
 // The scripted child: plays the game as a child would, through input injection and real picking.
 //
 //   fourbirthdays --autoplay --story 2           taps start, picks story 2, plays every scene
+//   fourbirthdays --autoplay --story circus      taps start, then the circus tent, plays the circus
 //   fourbirthdays --autoplay=impatient ...        adds double taps, taps during lines, wrong taps
 //   fourbirthdays --autoplay=monkey --seconds 300 random taps, drags, back key, pauses, focus
 //
@@ -31,9 +32,11 @@ namespace game::child {
 
 enum class Mode { Normal, Impatient, Monkey };
 Mode mode();
-int story();  // --story, 0 when not given
+int story();  // --story, 0 when not given (eng::EngineConfig::kCircusStory for the circus)
 
 using Player = std::function<eng::Routine()>;
+// How many times the scene has become active in this run (the current visit included).
+int visits(std::string_view scene);
 bool registerPlayer(std::string scene, Player player, double budget_seconds);
 bool hasPlayer(std::string_view scene);
 

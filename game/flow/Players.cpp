@@ -1,5 +1,7 @@
 // The scripted child's players for the start screen, the selector and the story frame.
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
@@ -19,6 +21,16 @@ FB_SCENE_PLAYER("MainMenu", 30) {
 FB_SCENE_PLAYER("ChoosBithday", 40) {
   const int n = child::story();
   co_await child::wait(0.8);
+  if (n == eng::EngineConfig::kCircusStory) {
+    // The circus: the child taps the tent; back from the circus, the run is over.
+    if (child::visits("Circus") > 0) {
+      eng::log::info("ScriptedChild: back from the circus");
+      eng::Engine::requestQuit(0);
+      co_return;
+    }
+    co_await child::tap("CircusButton");
+    co_return;
+  }
   // A child taps whose birthday it is. Story 0 starts selected: its first tap closes its games and
   // the second opens them again.
   do {

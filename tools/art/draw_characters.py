@@ -90,6 +90,32 @@ CAST = {
         moustache="#F4F1F6", glasses="#8C6A55", cap="#B99372",
         note="grandfather: a stone-grey hippo with a bushy white moustache, round glasses, a "
              "brown flat cap, a moss-green cardigan and brown trousers"),
+    # The circus performers: built on the same anatomy, with a species' head (a dog's floppy ears and
+    # round nose, an elephant's big ears and trunk) or a clown's nose and curls.
+    "mc_dog": dict(
+        skin="#D9A878", hs=1.12, neck=-236, hip=-102, bw=98, shoulder=72, leg_r=23, arm_r=21,
+        arm_len=92, foot=(36, 17), lashes=False, cheeks=False, species="dog", ear_colour="#A9774E",
+        clothes="tshirt", cloth="#F2607A", cloth2="#FFF8EC", shorts="#5E7FB8",
+        note="the circus strongman: a big tan dog with floppy brown ears, a round black nose, a coral "
+             "and cream striped leotard and blue shorts"),
+    "mc_pedro": dict(
+        skin="#8ED8B0", hs=1.08, neck=-222, hip=-98, bw=90, shoulder=66, leg_r=21, arm_r=18,
+        arm_len=90, foot=(40, 17), lashes=False, cheeks=True, clown=True, curls="#F7A25E",
+        clothes="shirt_trousers", cloth="#FFD36E", cloth2="#FFF8EC", trousers="#F2607A", tie="#5CC6C2",
+        note="Pedro the clown: a mint hippo with a red round nose, tangerine curls, a sunflower shirt "
+             "with a teal bow tie and baggy coral trousers"),
+    "mc_slon": dict(
+        skin="#B7B0C9", hs=1.1, neck=-232, hip=-100, bw=92, shoulder=66, leg_r=23, arm_r=19,
+        arm_len=88, foot=(38, 17), lashes=True, cheeks=True, species="elephant", mouth_dy=28,
+        clothes="dress", cloth="#5CC6C2", cloth2="#FFF8EC",
+        note="the juggler: a grey-lilac elephant girl with big round ears, a curled trunk and a teal "
+             "dress with cream dots"),
+    "mc_rebecka": dict(
+        skin="#F4C2B0", hs=1.0, neck=-150, hip=-66, bw=64, shoulder=48, leg_r=17, arm_r=15,
+        arm_len=70, foot=(29, 14), lashes=True, cheeks=True, hair="#FFD36E",
+        clothes="dress", cloth="#9C7CC4", cloth2="#FFF1B8",
+        note="Rebecka the little acrobat: a peach hippo with a sunflower-yellow bun and curls and a "
+             "plum dress with butter dots"),
 }
 
 
@@ -105,7 +131,7 @@ class Geometry:
         self.snout_cy = self.neck - 28 * s       # centre of the wide muzzle
         self.eye_y = self.head_cy - 16 * s
         self.eye_dx = 26 * s
-        self.mouth_y = self.snout_cy + 12 * s
+        self.mouth_y = self.snout_cy + c.get("mouth_dy", 12) * s
         self.ear_y = self.head_cy - 44 * s
         self.ear_dx = 47 * s
         self.shoulder_y = self.neck + 10 * (s if s < 1.1 else 1.3)
@@ -127,10 +153,21 @@ def draw_head(c, g):
     s = g.s
     p = Part("head")
     snout = lighter(skin, 0.35)
+    species = c.get("species")
     # ears behind the head
-    for side in (-1, 1):
-        p.ellipse(side * g.ear_dx, g.ear_y, 15 * s, 13 * s, skin, line, w)
-        p.ellipse(side * g.ear_dx, g.ear_y + 1 * s, 8 * s, 6.5 * s, CHEEK, None, 0, 'opacity="0.8"')
+    if species == "elephant":
+        for side in (-1, 1):
+            p.ellipse(side * 78 * s, g.head_cy + 6 * s, 46 * s, 56 * s, skin, line, w)
+            p.ellipse(side * 82 * s, g.head_cy + 8 * s, 30 * s, 40 * s, CHEEK, None, 0, 'opacity="0.55"')
+    elif species != "dog":
+        for side in (-1, 1):
+            p.ellipse(side * g.ear_dx, g.ear_y, 15 * s, 13 * s, skin, line, w)
+            p.ellipse(side * g.ear_dx, g.ear_y + 1 * s, 8 * s, 6.5 * s, CHEEK, None, 0, 'opacity="0.8"')
+    if c.get("curls"):
+        # a clown's big curls at both sides of the head
+        for side in (-1, 1):
+            for k in range(3):
+                p.circle(side * (58 + k * 6) * s, g.head_cy - (26 - k * 22) * s, 20 * s, c["curls"], darker(c["curls"]), w)
     if c.get("hair"):
         # grandma's bun sits on top, behind the head outline
         p.circle(0, g.head_cy - 62 * s, 30 * s, c["hair"], darker(c["hair"], 0.7), w)
@@ -138,16 +175,46 @@ def draw_head(c, g):
                darker(c["hair"], 0.7), w * 0.6)
     # upper head and muzzle
     p.ellipse(0, g.head_cy, 62 * s, 54 * s, skin, line, w)
-    p.ellipse(0, g.snout_cy, 76 * s, 44 * s, snout, line, w)
+    if species == "dog":
+        p.ellipse(0, g.snout_cy + 2 * s, 52 * s, 36 * s, snout, line, w)
+    elif species == "elephant":
+        p.ellipse(0, g.snout_cy, 54 * s, 38 * s, snout, line, w)
+    else:
+        p.ellipse(0, g.snout_cy, 76 * s, 44 * s, snout, line, w)
     if c.get("hair"):
         # a row of soft white curls over the forehead
         for k in range(-3, 4):
             p.circle(k * 15 * s, g.head_cy - 46 * s + abs(k) * 4 * s, 12 * s, c["hair"], darker(c["hair"], 0.7), w * 0.8)
     # a soft shine on the top of the head
     p.ellipse(-22 * s, g.head_cy - 34 * s, 18 * s, 8 * s, "#FFFFFF", None, 0, 'opacity="0.35"')
-    # nostrils
-    for side in (-1, 1):
-        p.ellipse(side * 24 * s, g.snout_cy - 18 * s, 8 * s, 5.5 * s, darker(skin, 0.55))
+    if species == "dog":
+        # a round black nose with a shine, and floppy ears hanging in front of the head's sides
+        p.ellipse(0, g.snout_cy - 16 * s, 17 * s, 12 * s, INK, darker(INK, 0.8), w * 0.6)
+        p.ellipse(-5 * s, g.snout_cy - 20 * s, 6 * s, 3.5 * s, "#FFFFFF", None, 0, 'opacity="0.5"')
+        ear, earl = c["ear_colour"], darker(c["ear_colour"])
+        for side in (-1, 1):
+            cx, cy = side * 60 * s, g.head_cy + 2 * s
+            p.begin_rotate(side * -18, cx, cy)
+            p.ellipse(cx, cy, 20 * s, 44 * s, ear, earl, w)
+            p.end_rotate()
+    elif species == "elephant":
+        # the trunk comes down from between the eyes and curls up to the side
+        tr = 15 * s
+        x0, y0 = 0, g.snout_cy - 22 * s
+        p.path(f"M {fmt(x0 - tr)} {fmt(y0)} C {fmt(x0 - tr)} {fmt(y0 + 40 * s)} {fmt(x0 + 10 * s)} {fmt(y0 + 62 * s)} {fmt(x0 + 40 * s)} {fmt(y0 + 52 * s)} "
+               f"C {fmt(x0 + 56 * s)} {fmt(y0 + 46 * s)} {fmt(x0 + 54 * s)} {fmt(y0 + 28 * s)} {fmt(x0 + 42 * s)} {fmt(y0 + 28 * s)} "
+               f"C {fmt(x0 + 30 * s)} {fmt(y0 + 30 * s)} {fmt(x0 + 24 * s)} {fmt(y0 + 38 * s)} {fmt(x0 + 14 * s)} {fmt(y0 + 30 * s)} "
+               f"C {fmt(x0 + tr)} {fmt(y0 + 20 * s)} {fmt(x0 + tr)} {fmt(y0 + 6 * s)} {fmt(x0 + tr)} {fmt(y0 - 4 * s)} Z", skin, line, w)
+        for k in range(3):
+            yk = y0 + (10 + k * 10) * s
+            p.line(f"M {fmt(-tr * 0.7)} {fmt(yk)} Q 0 {fmt(yk + 4 * s)} {fmt(tr * 0.7)} {fmt(yk)}", line, w * 0.5, 'opacity="0.6"')
+    else:
+        # nostrils
+        for side in (-1, 1):
+            p.ellipse(side * 24 * s, g.snout_cy - 18 * s, 8 * s, 5.5 * s, darker(skin, 0.55))
+    if c.get("clown"):
+        p.circle(0, g.snout_cy - 22 * s, 17 * s, "#F2607A", "#C24A60", w)
+        p.ellipse(-6 * s, g.snout_cy - 28 * s, 6 * s, 4 * s, "#FFFFFF", None, 0, 'opacity="0.5"')
     if c.get("cheeks"):
         for side in (-1, 1):
             p.ellipse(side * 52 * s, g.snout_cy + 2 * s, 13 * s, 8 * s, CHEEK, None, 0, 'opacity="0.6"')

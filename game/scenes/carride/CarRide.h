@@ -82,7 +82,10 @@ class gee_g12 : public SceneScript<gee_g12> {
   void LoadNextLevelButton();
   void HideCar();
   void WheelFixSequence();
-  void SetSteering(bool on) { steering = on; }
+  void SetSteering(bool on) {
+    steering = on;
+    if (!on) steer_held_ = false;
+  }
 
   void DriveIn();
   void LeaveRide();
@@ -94,9 +97,11 @@ class gee_g12 : public SceneScript<gee_g12> {
 
  private:
   void SteerTo(float world_y);
+  void FollowFinger(float dt);
   void ScrollSegment(RoadPart& part, eng::GameObject& self, const eng::GameObject& other, float dt);
   eng::tween::Tween steer_;
-  float steer_target_ = 0;
+  float steer_goal_ = 0;     // where the finger is
+  bool steer_held_ = false;  // a finger steers the car
 };
 
 // The car: what it drives into, its speed, the coins it collects.

@@ -19,54 +19,32 @@
 #include "audio/toggle/LanguageAudio.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/scenes/carride/CarRide.h"
+#include "game/scenes/flags/SceneTest.h"
 #include "BuildPaths.h"
 
 using namespace game;
 
 namespace {
 
-struct Sound {
-  std::string name;
-  double at;
-  float length;
-};
-
-class CarRideTest : public ::testing::Test {
+// The real scenes after a fixture folder whose build list ends the chain at a stand-in for the
+// party scene; also counts the progress writes and notes when the scene under test was loaded.
+class CarRideTest : public game::testing::StorySceneTest {
  public:
   void start(const std::string& scene) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "carride", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.start_scene = scene;
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
+    fixture = std::filesystem::path(FB_TEST_FIXTURES) / "carride";
+    extra_ = eng::trace::addListener([this](const nlohmann::json& e) {
       const std::string ev = e.value("ev", "");
-      if (ev == "sound") sounds.push_back({e.value("name", ""), eng::Time::time(), e.value("length", 0.0f)});
-      if (ev == "switch_request") switches.push_back(e.value("target", ""));
       if (ev == "pref" && e.value("key", "") == "Gee_g4") ++progress_writes;
       if (ev == "scene_loaded") scene_at = eng::Time::time();
     });
-    log_ = eng::log::addSink([this](eng::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return sceneIs(scene); }, 5));
-    switches.clear();
+    StorySceneTest::start(scene);
   }
   void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-    eng::log::removeSink(log_);
+    StorySceneTest::TearDown();
+    eng::trace::removeListener(extra_);
   }
   static bool sceneIs(const std::string& s) {
     return Zell::SceneLoader::IsSceneActive(s) && !Zell::SceneLoader::in_transition();
-  }
-  const Sound* sound(const std::string& name, int nth = 0) const {
-    for (auto& s : sounds)
-      if (s.name == name && nth-- == 0) return &s;
-    return nullptr;
-  }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (auto& s : sounds) n += s.name == name;
-    return n;
   }
   void tapUi(const std::string& path) {
     eng::GameObject* go = child::find(path);
@@ -75,14 +53,11 @@ class CarRideTest : public ::testing::Test {
     game->step(3);
   }
 
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<Sound> sounds;
-  std::vector<std::string> switches, logs;
   int progress_writes = 0;
-  double scene_at = 0;  // when the scene under test became active
+  double scene_at = 0;  // when the scene under test was loaded
 
  private:
-  int trace_ = 0, log_ = 0;
+  int extra_ = 0;
 };
 
 // ---------------------------------------------------------------- the ride
@@ -102,7 +77,6 @@ class RideTest : public CarRideTest {
     if (!sensor) car->getComponent<eng::BoxCollider2D>()->setEnabled(false);
     game->runSeconds(2.6);
     ASSERT_NEAR(carPos().x, -4.27f, 1e-3);
-    switches.clear();
   }
   // No more obstacles of their own: the tests place what they need.
   void clearRoad() {
@@ -354,11 +328,11 @@ TEST_F(CarRideTest, InTheCarTessaTalksTheHornHonksTwiceThenEverybodyLaughs) {
   ASSERT_TRUE(game->runUntil([&] { return (s = gee_g12_s1::instance.get()) && s->next_button && !s->finished; }, 2));
   EXPECT_FALSE(s->next_button->shown()) << "no way on while the family talks";
   ASSERT_TRUE(game->runUntil([&] { return s->finished; }, 30));
-  const Sound* line = sound("hp-51");
+  const game::testing::HeardSound* line = sound("hp-51");
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(line->at - scene_at, 0.2, 0.05);
   // The horn twice with a short pause, as one queue right after the line.
-  const Sound* horn = sound("[CAR_Horn, ||0.2, CAR_Horn]");
+  const game::testing::HeardSound* horn = sound("[CAR_Horn, ||0.2, CAR_Horn]");
   ASSERT_NE(horn, nullptr);
   EXPECT_NEAR(horn->at, line->at + line->length, 0.05);
   EXPECT_NEAR(horn->length, 2 * Zell::Audio::LanguageAudio::GetSoundLength("CAR_Horn") + 0.2f, 0.1);

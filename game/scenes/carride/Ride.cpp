@@ -53,21 +53,36 @@ void gee_g12::DriveIn() {
 void gee_g12::onEnable() {
   SceneScript<gee_g12>::onEnable();
   auto steer = [this](const eng::TouchEvent& e) {
-    if (steering) SteerTo(e.world.y);
+    if (!steering) return;
+    steer_goal_ = std::clamp(e.world.y, -3.5f, 0.0f);
+    if (!steer_held_) steer_.kill();  // a lane move or the last swing gives way to the finger
+    steer_held_ = true;
   };
   eng::gestures::onTouchStart(this, steer);
   eng::gestures::onTouchHeld(this, steer);
+  eng::gestures::onTouchEnd(this, [this](const eng::TouchEvent&) {
+    if (!steer_held_) return;
+    steer_held_ = false;
+    if (steering) SteerTo(steer_goal_);
+  });
+}
+
+// While the finger is down the car is moved there in 0.7 s with OutBack (overshoot 2) from wherever
+// it is, again every frame: that is a smooth chase at the ease's starting speed, (2 + 3) / 0.7 of the
+// distance per second. When the finger lifts, the last such move plays out, swing and all.
+void gee_g12::FollowFinger(float dt) {
+  auto* car = car_trns.get();
+  if (!car || !steer_held_ || !steering) return;
+  constexpr float kRate = (2.0f + 3.0f) / 0.7f;
+  eng::Vec3 p = car->transform().position();
+  p.y += (steer_goal_ - p.y) * (1 - std::exp(-kRate * dt));
+  car->transform().setPosition(p);
 }
 
 void gee_g12::SteerTo(float world_y) {
   auto* car = car_trns.get();
   if (!car) return;
   const float y = std::clamp(world_y, -3.5f, 0.0f);
-  // A held or slowly moving finger keeps the running move; a new one starts once the finger is
-  // clearly somewhere else (a move restarted every frame would never get going).
-  if (steer_.isRunning() && std::fabs(y - steer_target_) < 0.25f) return;
-  if (!steer_.isRunning() && std::fabs(y - car->transform().position().y) < 0.005f) return;
-  steer_target_ = y;
   steer_.kill();
   // The ease swings past the target; the swing stays on the road too.
   eng::Handle<eng::GameObject> h(car);
@@ -91,8 +106,8 @@ void gee_g12::ChangeCarYPos(std::string direction) {
   }
   auto* car = car_trns.get();
   if (!car) return;
+  steer_held_ = false;
   steer_.kill();
-  steer_target_ = 1e9f;
   steer_ = tw::moveY(car, -(1.2f * static_cast<float>(car_y_pos_id) - 0.2f), 0.3f).ease(Ease::OutBack, 2);
 }
 
@@ -102,6 +117,7 @@ void gee_g12::update() {
   auto *g1 = road_part_1.get(), *g2 = road_part_2.get();
   if (!c || !p1 || !p2 || !g1 || !g2) return;
   const float dt = eng::Time::deltaTime();
+  FollowFinger(dt);
   ScrollSegment(*p1, *g1, *g2, dt);
   ScrollSegment(*p2, *g2, *g1, dt);
   if (auto* t = timerScript.get(); t && t->GetTargerTime() < 45) {

@@ -120,7 +120,11 @@ void WheelDialog::TessaSay_1() {
 }
 
 void WheelDialog::StartJumping() {
-  if (auto* b = pumpButton.get()) b->setActive(true);
+  if (auto* b = pumpButton.get()) {
+    b->setActive(true);
+    b->transform().setLocalScale({1, 1, 1});
+    tw::scale(b, 1.12f, 0.5f).ease(Ease::InOutSine).loops(-1, tw::LoopType::Yoyo);  // "tap me"
+  }
   if (auto* s = bed_slider.get()) s->Show();
   pumpShown = true;
 }
@@ -170,7 +174,10 @@ void WheelDialog::update() {
 void WheelDialog::ContinueGame() {
   if (!pumpShown) return;  // only the repair's own bar
   pumpShown = false;
-  if (auto* b = pumpButton.get()) b->setActive(false);
+  if (auto* b = pumpButton.get()) {
+    tw::killTarget(b);
+    b->setActive(false);
+  }
   SetCarBodyCollider(false);
   if (!isPump) {
     // The bar is full before Dad is at the pump: the walk back starts when he gets there.

@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/tween/Presentation.h"
 #include "game/scenes/flags/Flags.h"
@@ -57,11 +58,24 @@ void gee_g11_s2::StartGatherFlag() {
   StepRepeating("HintFlag", 10, 10, &gee_g11_s2::HintFlag);
 }
 
-void gee_g11_s2::Intro() { Step("Intro2", Say("hp-48"), &gee_g11_s2::Intro2); }
+void gee_g11_s2::Intro() {
+  float line = Say("hp-48");
+  talking_until_ = eng::Time::time() + line;
+  Step("Intro2", line, &gee_g11_s2::Intro2);
+}
 
-void gee_g11_s2::Intro2() { Step("StartGatherFlag", Say("j-10"), &gee_g11_s2::StartGatherFlag); }
+void gee_g11_s2::Intro2() {
+  float line = Say("j-10");
+  talking_until_ = eng::Time::time() + line;
+  Step("StartGatherFlag", line, &gee_g11_s2::StartGatherFlag);
+}
 
-void gee_g11_s2::HintFlag() { Say("hp-49"); }
+// A hint that falls due while Tessa or Ririre still explains the puzzle is left out: it never talks
+// over their lines.
+void gee_g11_s2::HintFlag() {
+  if (eng::Time::time() < talking_until_) return;
+  Say("hp-49");
+}
 
 bool gee_g11_s2::placed(const eng::GameObject* piece) const {
   return std::any_of(placed_.begin(), placed_.end(), [piece](const auto& h) { return h.get() == piece; });
@@ -76,6 +90,7 @@ eng::GameObject* gee_g11_s2::draggable(const eng::TouchEvent& e) const {
 void gee_g11_s2::OnDragStart(const eng::TouchEvent& e) {
   if (current_stage != gather_flag || !e.picked) return;
   StopTalking();
+  talking_until_ = 0;
   Cancel("HintFlag");
   Cancel("StartGatherFlag");  // a drag during Ririre's line: that line's schedule is not added later
   eng::GameObject* piece = draggable(e);

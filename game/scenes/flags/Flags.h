@@ -109,6 +109,7 @@ class gee_g11_s2 : public SceneScript<gee_g11_s2> {
   std::vector<eng::Handle<eng::GameObject>> placed_;
   eng::Handle<eng::GameObject> dragged_;
   bool finished_ = false;
+  double talking_until_ = 0;  // the intro's line plays until then
 };
 
 // ---------------------------------------------------------------- leaving

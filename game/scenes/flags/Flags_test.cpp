@@ -111,7 +111,10 @@ TEST_F(FlagsTest, TheHintComesTwicePerTenSecondsUntilTheFirstDragAndOncePerTenSe
   game->runUntil([&] { return eng::Time::time() > second_schedule + 40.5; }, 60);
   // From the line's end on, two schedules: one since the start, one since the line.
   EXPECT_EQ(count("hp-49", second_schedule + 0.1, second_schedule + 40.1), 8);
-  EXPECT_GE(count("hp-49", 0, second_schedule), 1) << "the first schedule runs from the start";
+  for (const char* line : {"hp-48", "j-10"}) {
+    const double from = sound(line)->at, to = from + sound(line)->length;
+    EXPECT_EQ(count("hp-49", from, to), 0) << "no hint over " << line;
+  }
 
   drag({at("Pieces/2"), {0, -4.6f, 0}});  // a drop that places nothing
   const double dropped = eng::Time::time();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class StorySceneTest : public ::testing::Test {
   void start(const std::string& scene) {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
+    if (!fixture.empty()) o.asset_roots.insert(o.asset_roots.begin(), fixture);
     o.start_scene = scene;
     trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
       const std::string ev = e.value("ev", "");
@@ -92,6 +94,7 @@ class StorySceneTest : public ::testing::Test {
     game->step(2);
   }
 
+  std::filesystem::path fixture;  // a test's own asset folder, searched first when set
   std::unique_ptr<eng::testing::HeadlessGame> game;
   std::vector<HeardSound> sounds;
   std::vector<std::string> switches;
