@@ -1,6 +1,7 @@
 #include "framework/pause/QuitMenu.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "framework/pause/KeyListener.h"
@@ -48,6 +49,9 @@ void QuitMenu::ShowMenu() {
   eng::tween::Tween fade = eng::tween::fade(
       back, [back] { return back->color(); }, [back](eng::Color c) { back->setColor(c); },
       menuShown ? TargetAlpha : 0.0f, menuShown ? ShowFadeDuration : AnimationDuration);
+
+  // The open menu is pictured in a storyboard run (once its fade is done).
+  if (menuShown) eng::Engine::requestStoryboardShot("quit menu", ShowFadeDuration + 0.1);
 
   isMoving = true;
   seq = eng::tween::sequence();

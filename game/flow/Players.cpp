@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/input/Inject.h"
 #include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/flow/GlobalVariables.h"
@@ -11,10 +12,20 @@ namespace game {
 
 namespace {
 const char* kCharacters[] = {"Tessa_0", "Mama_1", "Ririre_2", "Papa_3"};
-}
+
+// In a storyboard run the child also looks at what a child meets on the way: the quit menu that a
+// stray back key opens, and Grandma's poster.
+bool recordingStoryboard() { return !eng::Engine::config().storyboard.empty(); }
+}  // namespace
 
 FB_SCENE_PLAYER("MainMenu", 30) {
   co_await child::wait(1.0);
+  if (recordingStoryboard()) {
+    eng::inject::key(eng::Key::Back);
+    co_await child::wait(2.0);
+    co_await child::tap("QuitMenu/Back/Panel/No");
+    co_await child::wait(1.0);
+  }
   co_await child::tap("StartButton");
 }
 
@@ -30,6 +41,12 @@ FB_SCENE_PLAYER("ChoosBithday", 40) {
     }
     co_await child::tap("CircusButton");
     co_return;
+  }
+  if (recordingStoryboard() && child::visits("ChoosBithday") == 1) {
+    co_await child::tap("Granny");
+    co_await child::wait(2.5);
+    co_await child::tap("Granny");
+    co_await child::wait(1.0);
   }
   // A child taps whose birthday it is. Story 0 starts selected: its first tap closes its games and
   // the second opens them again.

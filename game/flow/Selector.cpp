@@ -2,6 +2,7 @@
 
 #include "audio/AudioController.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/input/Gestures.h"
@@ -140,6 +141,7 @@ void GrannyChoose::OnTap() {
       AudioController::PlaySound("Loc2_TA_DA_00", StreamGroup::FX, 1);
       // Grandma tells what her poster is about.
       AudioController::PlaySound(kPosterLine, StreamGroup::VOICE, 1);
+      eng::Engine::requestStoryboardShot("Grandma's poster", 0.8);
     });
   } else {
     _isShow = false;
