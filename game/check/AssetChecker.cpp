@@ -69,6 +69,11 @@ void walkValues(Context& ctx, const std::string& file, const json& node, const s
         if (key == "clip_name" || key == "sound" || key == "voice") checkClip(ctx, file, here + ": ", s);
         if (key == "controller" && !eng::Resources::find(s, {".json"}))
           ctx.add(file, here + ": animation controller \"" + s + "\" is missing");
+      } else if (value.is_array() && key == "clips" && node.value("type", "") == "ClipPlayer") {
+        // A ClipPlayer's clips are animation clips, not sounds.
+        for (auto& v : value)
+          if (v.is_string() && !eng::Resources::find(v.get<std::string>(), {".json"}))
+            ctx.add(file, here + ": animation clip \"" + v.get<std::string>() + "\" is missing");
       } else if (value.is_array() && (key.ends_with("_sounds") || key.ends_with("_clips") || key == "clips")) {
         for (auto& v : value)
           if (v.is_string()) checkClip(ctx, file, here + ": ", v.get<std::string>());

@@ -48,6 +48,7 @@ TEST(AssetCheckerTest, ReportsEveryFaultOfABrokenFixtureWithItsFile) {
       {"Room.json", "Tessa: reference \"Nobody\" does not resolve"},
       {"Room.json", "Tessa: clip \"squeak\" is missing from Sounds/NonLanguage/ and from every language"},
       {"Room.json", "Tessa: animation controller \"Controllers/Missing\" is missing"},
+      {"Room.json", "Jar: animation clip \"Controllers/Missing\" is missing"},
       {"voice/French.json", "voice line \"hello\" has no text"},
       {"voice/French.json", "voice line \"bye\" is missing"},
       {"code/Scene.cpp", "voice clip \"hello\" is missing in French"},
