@@ -11,17 +11,6 @@ namespace game {
 using eng::tween::Ease;
 namespace tw = eng::tween;
 
-namespace {
-
-void turnAround(const eng::Handle<eng::GameObject>& who) {
-  if (auto* g = who.get()) {
-    eng::Vec3 s = g->transform().localScale();
-    g->transform().setLocalScale({-s.x, s.y, s.z});
-  }
-}
-
-}  // namespace
-
 void leo15_0::awake() {
   SceneScript::awake();
   trigger(Hippo_mama_anim, "sleep");

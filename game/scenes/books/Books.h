@@ -21,6 +21,14 @@
 
 namespace game {
 
+// Turns a character round (mirrors it by its x scale).
+inline void turnAround(const eng::Handle<eng::GameObject>& who) {
+  if (auto* g = who.get()) {
+    eng::Vec3 s = g->transform().localScale();
+    g->transform().setLocalScale({-s.x, s.y, s.z});
+  }
+}
+
 // ---------------------------------------------------------------- Mama wakes up
 
 class leo15_0 : public SceneScript<leo15_0> {

@@ -18,13 +18,6 @@ namespace tw = eng::tween;
 
 namespace {
 
-void mirror(const eng::Handle<eng::GameObject>& who) {
-  if (auto* g = who.get()) {
-    eng::Vec3 s = g->transform().localScale();
-    g->transform().setLocalScale({-s.x, s.y, s.z});
-  }
-}
-
 constexpr std::uint32_t kDefaultLayerOnly = 1u << 0;
 
 }  // namespace
@@ -66,10 +59,10 @@ void leo15_1::GeeSay_1() {
 void leo15_1::GeeRunsForBooks() {
   current_stage = fetching_books;
   trigger(Gee_anim, "run");
-  mirror(Gee);
+  turnAround(Gee);
   tw::move(Gee, {-9.9f, -1.75f, 0}, 2).ease(Ease::Linear).onComplete([this] {
     trigger(Gee_anim, "neset_knigi");
-    mirror(Gee);
+    turnAround(Gee);
     if (auto* g = Gee.get())
       if (auto* pile = g->find("books_in_hands")) pile->setActive(true);
     tw::move(Gee, {-5.7f, -3.1f, 0}, 2).ease(Ease::Linear).onComplete([this] {
