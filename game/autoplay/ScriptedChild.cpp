@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
 #include "framework/pause/QuitMenu.h"
+#include "game/flow/GlobalVariables.h"
 
 namespace game::child {
 
@@ -90,6 +91,13 @@ class ScriptedChild : public eng::Component {
     scene_ = scene;
     scene_started_ = eng::Time::time();
     budget_ = 0;
+    // A story's run is over once the selector is back after the story's closing line (the monkey
+    // plays on until its time is up).
+    if (scene == "CharacterSelection") story_closed_ = GlobalVariables::birthday_id >= 4;
+    if (scene == "ChoosBithday" && story_closed_ && R().mode != Mode::Monkey) {
+      startSequence(endOfStory(), "player");
+      return;
+    }
     auto it = players().find(scene);
     if (it == players().end()) return;
     // The monkey also plays: the scene's player moves it on between its fits of mischief (which
@@ -179,7 +187,15 @@ class ScriptedChild : public eng::Component {
     }
   }
 
+  static eng::Routine endOfStory() {
+    while (Zell::SceneLoader::in_transition()) co_await eng::wait::nextFrame();
+    co_await eng::wait::seconds(1.0);
+    eng::log::info("ScriptedChild: the story is over, the selector is back");
+    eng::Engine::requestQuit(0);
+  }
+
   eng::EventToken token_ = 0;
+  bool story_closed_ = false;  // the frame scene played a closing line
   std::string scene_;
   double scene_started_ = 0;
   double budget_ = 0;

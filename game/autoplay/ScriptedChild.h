@@ -16,6 +16,9 @@
 // A player waits for the stage in which the child may act and then taps or drags what a child would.
 // A scene that outlives its budget ends the run with exit code 4, so a hang fails instead of
 // running for ever.
+//
+// A story's run ends with exit code 0 one second after the selector is back from the story's
+// closing line (the monkey never stops that way).
 
 #include <functional>
 #include <string>

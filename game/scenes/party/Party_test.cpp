@@ -17,39 +17,16 @@
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "audio/ClipRegistry.h"
+#include "game/scenes/flags/SceneTest.h"
 #include "game/scenes/party/Party.h"
 
 using namespace game;
 
 namespace {
 
-struct Sound {
-  std::string name;
-  double at;
-  float length;
-};
-
-class PartyTest : public ::testing::Test {
+// The shared story-scene harness, with taps that let the tap's frame pass and states read off objects.
+class PartyTest : public game::testing::StorySceneTest {
  public:
-  void start(const std::string& scene) {
-    eng::testing::HeadlessGame::Options o;
-    o.start_scene = scene;
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
-      const std::string ev = e.value("ev", "");
-      if (ev == "sound") sounds.push_back({e.value("name", ""), eng::Time::time(), e.value("length", 0.0f)});
-      if (ev == "switch_request" && e.value("result", "") == "accepted") switches.push_back(e.value("target", ""));
-    });
-    log_ = eng::log::addSink([this](eng::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 5));
-    switches.clear();
-  }
-  void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-    eng::log::removeSink(log_);
-  }
   void tap(const std::string& name) {
     ASSERT_TRUE(eng::inject::tap(name)) << name;
     game->step(3);
@@ -58,29 +35,11 @@ class PartyTest : public ::testing::Test {
     ASSERT_TRUE(eng::inject::tap(object));
     game->step(3);
   }
-  bool waitFor(const std::function<bool()>& done, double seconds) { return game->runUntil(done, seconds); }
-  const Sound* sound(const std::string& name, int nth = 0) const {
-    for (auto& s : sounds)
-      if (s.name == name && nth-- == 0) return &s;
-    return nullptr;
-  }
-  int count(const std::string& name) const {
-    return static_cast<int>(std::count_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; }));
-  }
-  bool logged(const std::string& text) const { return std::find(logs.begin(), logs.end(), text) != logs.end(); }
+  using StorySceneTest::state;
   static bool state(const eng::GameObject* character, const std::string& st) {
     auto* a = character ? character->getComponent<eng::Animator>() : nullptr;
     return a && a->isState(st);
   }
-  static bool sceneIs(const std::string& s) { return Zell::SceneLoader::IsSceneActive(s) && !Zell::SceneLoader::in_transition(); }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<Sound> sounds;
-  std::vector<std::string> switches;
-  std::vector<std::string> logs;
-
- private:
-  int trace_ = 0, log_ = 0;
 };
 
 // ---------------------------------------------------------------- meeting the guests
@@ -122,7 +81,7 @@ TEST_F(GuestsTest, ADoorTapBeforeTessasCallHasEndedOrWhileAGuestEntersDoesNothin
   }
   untilTheCall();
   EXPECT_EQ(s->current_stage, hp_g3_s1::meet_the_guests);
-  const Sound* mama = sound("mh-22");
+  const game::testing::HeardSound* mama = sound("mh-22");
   ASSERT_NE(mama, nullptr);
   EXPECT_GE(sounds.back().at + 0.05, mama->at + mama->length) << "Tessa's call never talks over Mama";
 
@@ -173,7 +132,7 @@ TEST_F(GuestsTest, GuestsComeLastFirstAndEachWalksToItsOwnPlace) {
   ASSERT_TRUE(waitFor([&] { return !switches.empty(); }, 5));
   EXPECT_EQ(switches.front(), "hp_g4_s1");
   EXPECT_EQ(eng::Prefs::getInt("Hp_g4", 0), 1);
-  const Sound* last = sound("hp-15");
+  const game::testing::HeardSound* last = sound("hp-15");
   EXPECT_NEAR(eng::Time::time(), last->at + last->length + 1, 0.1);
 }
 
@@ -284,7 +243,7 @@ TEST_F(MagicHatTest, AWrongGuessChangesNeitherTheCountNorTheToysLeft) {
   EXPECT_NE(sound("dh-1"), nullptr);
   for (auto& g : s->guests) EXPECT_TRUE(g->isState("sad_sit")) << g->gameObject()->name();
   // The guests sit up again once the time of "dh-37" and half a second have passed.
-  const Sound* sad = sound("dh-1");
+  const game::testing::HeardSound* sad = sound("dh-1");
   game->runSeconds(sad->at + Zell::Audio::platform::clipLength(Zell::Audio::ClipRegistry::GetSound("dh-37")) + 0.75 -
                    eng::Time::time());
   for (auto& g : s->guests) EXPECT_TRUE(g->isState("idle_sit")) << g->gameObject()->name();
@@ -329,4 +288,114 @@ TEST_F(MagicHatTest, SevenRightGuessesLeaveForTheCake) {
   ASSERT_TRUE(waitFor([&] { return !switches.empty(); }, 5));
   EXPECT_EQ(switches.front(), "hp_g5_s1");
   EXPECT_EQ(eng::Prefs::getInt("Hp_g5", 0), 1);
+}
+
+// ---------------------------------------------------------------- the candles
+
+namespace {
+
+class CandlesTest : public PartyTest {
+ public:
+  hp_g5_s1* s = nullptr;
+
+  void begin() {
+    start("hp_g5_s1");
+    ASSERT_TRUE(waitFor([&] { return (s = hp_g5_s1::instance.get()) != nullptr; }, 2));
+  }
+  void untilABreath() { ASSERT_TRUE(waitFor([&] { return s->isBlowing; }, 40)); }
+  bool burning(int candle) {
+    auto* flame = s->candles[static_cast<std::size_t>(candle)]->find("flame")->getComponent<eng::ParticleSystem>();
+    return flame->isEmitting();
+  }
+  int burningCount() {
+    int n = 0;
+    for (int k = 0; k < 5; ++k) n += burning(k);
+    return n;
+  }
+  float orthoSize() { return s->camera->getComponent<eng::Camera>()->orthographicSize(); }
+};
+
+}  // namespace
+
+TEST_F(CandlesTest, ATapOutsideABreathDoesNothing) {
+  begin();
+  // While Mama brings the cake and Tessa talks.
+  for (double t : {1.0, 6.0, 10.0}) {
+    game->runSeconds(t - eng::Time::time());
+    tap("TapArea");
+    EXPECT_EQ(s->candles_count, 0) << t;
+  }
+  untilABreath();
+  EXPECT_NEAR(orthoSize(), 3.65f, 1e-3) << "the camera has zoomed in on the cake";
+  EXPECT_EQ(burningCount(), 5);
+  tap("TapArea");
+  EXPECT_EQ(s->candles_count, 1);
+  EXPECT_FALSE(burning(0)) << "the first candle goes out first";
+  EXPECT_EQ(burningCount(), 4);
+  EXPECT_TRUE(state(s->Tessa.get(), "Vozdux_5"));
+  EXPECT_TRUE(s->blow->isPlaying());
+  // Between the blow and the next breath taps count for nothing.
+  for (int n = 0; n < 4; ++n) {
+    game->runSeconds(0.3);
+    if (s->isBlowing) break;
+    tap("TapArea");
+  }
+  EXPECT_EQ(s->candles_count, 1);
+  untilABreath();
+  EXPECT_EQ(s->blow_count, 1) << "a blow starts the count of breaths again";
+}
+
+TEST_F(CandlesTest, TheFourthBreathBringsMamasRemarkAndTheSixthAttemptMakesTessaFall) {
+  begin();
+  untilABreath();
+  ASSERT_TRUE(waitFor([&] { return s->falls == 1; }, 30));
+  EXPECT_EQ(count("breathe_air_1"), 5);
+  EXPECT_EQ(count("mh-27"), 1);
+  ASSERT_NE(sound("mh-27"), nullptr);
+  EXPECT_NEAR(sound("mh-27")->at, sound("breathe_air_1", 3)->at, 1e-6) << "with the fourth breath";
+  EXPECT_NE(sound("releasing_air"), nullptr);
+  // The sixth attempt comes one breath after the fifth.
+  const game::testing::HeardSound* fifth = sound("breathe_air_1", 4);
+  EXPECT_NEAR(sound("releasing_air")->at - fifth->at, s->Tessa_anim->clipLength("Vozdux_1") + s->vozdux_2, 0.05);
+  EXPECT_TRUE(state(s->Tessa.get(), "Vozdux_4"));
+  EXPECT_FALSE(s->isBlowing);
+  EXPECT_EQ(s->blow_count, 0);
+  tap("TapArea");
+  EXPECT_EQ(s->candles_count, 0) << "a tap while she falls blows nothing";
+
+  ASSERT_TRUE(waitFor([&] { return sound("hp-16") != nullptr; }, 5));
+  EXPECT_TRUE(state(s->Tessa.get(), "sit_floor_talk"));
+  ASSERT_TRUE(waitFor([&] { return sound("dh-12") != nullptr; }, 10));
+  EXPECT_TRUE(state(s->Hippo_papa.get(), "idle_talk"));
+  ASSERT_TRUE(waitFor([&] { return sound("mh-30") != nullptr; }, 10));
+  EXPECT_TRUE(state(s->Tessa.get(), "laugh"));
+  EXPECT_TRUE(s->is_everyone_laughs);
+  for (auto& g : s->guests_anims) EXPECT_TRUE(g->isState("laugh") || g->isState("joy_2")) << g->gameObject()->name();
+  // Then she tries again, from the first breath.
+  untilABreath();
+  EXPECT_EQ(s->blow_count, 1);
+  EXPECT_FALSE(s->is_everyone_laughs);
+  EXPECT_EQ(count("mh-27"), 1);
+}
+
+TEST_F(CandlesTest, FiveBlownCandlesEndTheStoryInTheFrameScene) {
+  begin();
+  GlobalVariables::birthday_id = 0;
+  for (int k = 0; k < 5; ++k) {
+    untilABreath();
+    tap("TapArea");
+    EXPECT_EQ(s->candles_count, k + 1);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(burning(c), c > k) << "candle " << c << " after " << k + 1;
+    ASSERT_TRUE(waitFor([&] { return s->is_everyone_laughs; }, 3)) << k;
+  }
+  ASSERT_TRUE(waitFor([&] { return sound("hp-17") != nullptr; }, 5));
+  EXPECT_NEAR(s->cake->transform().localScale().x, 0.525f, 1e-3) << "the cake stops pulsing";
+  game->runSeconds(1.1);
+  EXPECT_NEAR(orthoSize(), 7, 1e-3);
+  EXPECT_NEAR(s->cake->transform().localScale().x, 0.525f, 1e-3);
+  EXPECT_EQ(GlobalVariables::birthday_id, 0);
+  ASSERT_TRUE(waitFor([&] { return !switches.empty(); }, 12));
+  EXPECT_EQ(switches.front(), "CharacterSelection");
+  EXPECT_EQ(GlobalVariables::birthday_id, 4);
+  EXPECT_NEAR(eng::Time::time(), sound("hp-17")->at + sound("hp-17")->length + 2, 0.1);
 }

@@ -6,7 +6,7 @@
 
 namespace game {
 
-FB_SCENE_PLAYER("hp_g3_s1", 150) {
+FB_SCENE_PLAYER("hp_g3_s1", 180) {
   using S = hp_g3_s1;
   co_await child::waitUntil([] { return S::instance && S::instance->current_stage == S::meet_the_guests; });
   while (S::instance && S::instance->guest_count > 0) {
@@ -41,6 +41,18 @@ FB_SCENE_PLAYER("hp_g4_s1", 240) {
     if (!pick) break;
     co_await child::tap(pick->path());
     co_await child::waitUntil([] { return !S::instance || !S::instance->weCanTouchTheTips; });
+  }
+}
+
+// Taps while Tessa breathes in, a little after she starts (an impatient child also taps outside).
+FB_SCENE_PLAYER("hp_g5_s1", 180) {
+  using S = hp_g5_s1;
+  while (S::instance && S::instance->candles_count < 5) {
+    co_await child::waitUntil([] { return !S::instance || S::instance->isBlowing || S::instance->candles_count >= 5; });
+    if (!S::instance || S::instance->candles_count >= 5) break;
+    co_await child::wait(0.3);
+    co_await child::tap("TapArea");
+    co_await child::waitUntil([] { return !S::instance || !S::instance->isBlowing; });
   }
 }
 

@@ -9,44 +9,20 @@
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "game/scenes/drawing/CardSceneTest.h"
 #include "game/scenes/tray/Tray.h"
-#include "BuildPaths.h"
 
 using namespace game;
+using game::card_testing::Heard;
 
 namespace {
 
-struct Heard {
-  std::string name;
-  double at;
-  float length;
-};
-
-class TrayTest : public ::testing::Test {
+class TrayTest : public game::card_testing::CardSceneTest {
  public:
   void SetUp() override {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.start_scene = "mj_g8_s1";
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
-      const std::string ev = e.value("ev", "");
-      if (ev == "sound") sounds.push_back({e.value("name", ""), eng::Time::time(), e.value("length", 0.0f)});
-      if (ev == "pref") prefs.push_back(e.value("key", ""));
-      if (ev == "switch_request" && e.value("result", "") == "accepted") switches.push_back(e.value("target", ""));
-    });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return (s = mj_g8_s1::instance.get()) != nullptr; }, 5));
-    switches.clear();
-    prefs.clear();
-  }
-  void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-  }
-  void tap(const std::string& name) {
-    ASSERT_TRUE(eng::inject::tap(name)) << name;
-    game->step(3);
+    start("mj_g8_s1");
+    s = mj_g8_s1::instance.get();
+    ASSERT_NE(s, nullptr);
   }
   bool reach(int stage, double seconds = 30) {
     return game->runUntil([&] { return s->current_stage == stage; }, seconds);
@@ -57,32 +33,13 @@ class TrayTest : public ::testing::Test {
     tap("cup");
     ASSERT_TRUE(reach(mj_g8_s1::stage_4));
   }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (auto& h : sounds) n += h.name == name;
-    return n;
-  }
-  // Copies: the list grows while the game runs.
-  std::vector<Heard> heard(std::initializer_list<const char*> names) const {
-    std::vector<Heard> out;
-    for (auto& h : sounds)
-      for (auto* n : names)
-        if (h.name == n) out.push_back(h);
-    return out;
-  }
   eng::Color water() const { return s->water->color(); }
   static bool same(eng::Color a, eng::Color b) {
     return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f &&
            std::abs(a.a - b.a) < 1e-3f;
   }
 
-  std::unique_ptr<eng::testing::HeadlessGame> game;
   mj_g8_s1* s = nullptr;
-  std::vector<Heard> sounds;
-  std::vector<std::string> prefs, switches;
-
- private:
-  int trace_ = 0;
 };
 
 struct WaterCase {
