@@ -40,6 +40,7 @@ TEST_P(FuzzCorpusTest, EveryInputIsReadWithoutAFault) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NO_THROW(target->run(bytes.data(), bytes.size()));
   }
+  fb::fuzz::removeScratch();
 }
 
 std::vector<const char*> targetNames() {

@@ -287,6 +287,11 @@ const std::vector<Target>& targets() {
   return all;
 }
 
+void removeScratch() {
+  std::error_code ec;
+  fs::remove_all(scratch(), ec);
+}
+
 const Target* findTarget(std::string_view name) {
   for (const auto& t : targets())
     if (name == t.name) return &t;

@@ -23,4 +23,7 @@ struct Target {
 const std::vector<Target>& targets();
 const Target* findTarget(std::string_view name);
 
+// Removes the folder the file-reading targets write their inputs to.
+void removeScratch();
+
 }  // namespace fb::fuzz
