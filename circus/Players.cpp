@@ -3,6 +3,7 @@
 // back button.
 
 #include "circus/Circus.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Inject.h"
 #include "engine/input/Picking.h"
@@ -72,10 +73,11 @@ eng::Routine playStrongman() {
   co_await game::child::waitUntil([] { return G::instance && at(me_typeLocation::Game3); });
   if (game::child::mode() == game::child::Mode::Impatient) co_await game::child::tap("Game3/Dumbbell");  // during the greeting
   co_await game::child::waitUntil([] { return G::instance->m_isStart && !G::instance->m_lifting; });
-  for (const char* prop : {"Game3/Dumbbell", "Game3/Bunny", "Game3/Kettlebell", "Game3/Rebecka", "Game3/Barbell"}) {
-    co_await game::child::tap(prop);
+  for (std::string_view prop : {"Game3/Dumbbell", "Game3/Bunny", "Game3/Kettlebell", "Game3/Rebecka", "Game3/Barbell"}) {
+    co_await game::child::tap(std::string(prop));
     co_await game::child::waitUntil([] { return !G::instance || G::instance->m_lifting; });
     co_await game::child::waitUntil([] { return !G::instance || !G::instance->m_lifting; });
+    if (prop == "Game3/Rebecka") eng::Engine::requestStoryboardShot("circus: the strongman", 0);
     co_await game::child::wait(0.4);
   }
   co_await game::child::wait(1.0);
@@ -88,8 +90,9 @@ eng::Routine playClown() {
   co_await game::child::tap("HubPedro");
   co_await game::child::waitUntil([] { return G::instance && at(me_typeLocation::Game6); });
   co_await game::child::waitUntil([] { return G::instance->m_isStart && !G::instance->m_animPlay; });
-  for (const char* prop : {"Game6/Dino", "Game6/Horn", "Game6/Box", "Game6/Drum", "Game6/Bear"}) {
-    co_await game::child::tap(prop);
+  for (std::string_view prop : {"Game6/Dino", "Game6/Horn", "Game6/Box", "Game6/Drum", "Game6/Bear"}) {
+    co_await game::child::tap(std::string(prop));
+    if (prop == "Game6/Box") eng::Engine::requestStoryboardShot("circus: the clown", 0.3);
     if (game::child::mode() == game::child::Mode::Impatient) co_await game::child::tap("Game6/Dino");  // during the trick
     co_await game::child::waitUntil([] { return !G::instance || !G::instance->m_animPlay; });
     co_await game::child::wait(0.4);
@@ -105,6 +108,7 @@ eng::Routine playJuggler() {
   co_await game::child::waitUntil([] { return G::instance && at(me_typeLocation::Game4); });
   bool let_one_through = game::child::mode() == game::child::Mode::Impatient;
   const int first_turn = G::instance->f_Turns();
+  bool shot = false;
   while (G::instance && at(me_typeLocation::Game4) && !G::instance->f_IsWon()) {
     if (let_one_through && G::instance->f_Turns() > first_turn + 1) let_one_through = false;
     C_ItemJungler* near = nullptr;
@@ -114,6 +118,10 @@ eng::Routine playJuggler() {
       eng::Vec3 d = t->transform().position() - target;
       if (d.x * d.x + d.y * d.y < 5.5f * 5.5f) near = t.get();
     }
+    if (near && !shot && G::instance->m_NextBall == 2) {
+      eng::Engine::requestStoryboardShot("circus: things fly to the juggler", 0);
+      shot = true;
+    }
     if (near && !let_one_through) {
       co_await game::child::tap("Game4/" + near->name());
       continue;
@@ -121,6 +129,7 @@ eng::Routine playJuggler() {
     co_await game::child::wait(0.1);
   }
   // She juggles; the hub opens by itself.
+  eng::Engine::requestStoryboardShot("circus: the juggler", 1.5);
   co_await game::child::waitUntil([] { return at(me_typeLocation::Game2); });
   co_await game::child::wait(0.5);
 }

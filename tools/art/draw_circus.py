@@ -404,8 +404,9 @@ def ball(name, colour):
 
 def boot():
     p = Part("boot")
-    p.path("M -36 -70 L 20 -70 L 20 -4 L 64 10 Q 84 20 78 40 L -40 40 Q -48 40 -44 20 Z", TANGERINE, darker(TANGERINE), 7)
-    p.path("M -44 28 L 80 28 L 78 40 L -40 40 Z", darker(TANGERINE, 0.8), None, 0)
+    brown = "#B9855A"
+    p.path("M -36 -70 L 20 -70 L 20 -4 L 64 10 Q 84 20 78 40 L -40 40 Q -48 40 -44 20 Z", brown, darker(brown), 7)
+    p.path("M -44 28 L 80 28 L 78 40 L -40 40 Z", darker(brown, 0.8), None, 0)
     p.path("M -40 -70 L 24 -70 L 24 -54 L -40 -54 Z", WOOD, darker(WOOD), 5)
     for y in (-36, -16):
         p.path(f"M -20 {y} L 8 {y}", "none", CREAM, 5)
@@ -413,8 +414,9 @@ def boot():
 
 
 def fish():
+    """A goldfish."""
     p = Part("fish")
-    c = "#93A8D2"
+    c = TANGERINE
     p.path("M 40 0 L 84 -32 Q 76 0 84 32 Z", c, darker(c), 6)
     p.ellipse(-6, 0, 56, 34, c, darker(c), 7)
     p.path("M -20 -30 Q 0 -50 20 -30", c, darker(c), 5)
