@@ -321,6 +321,10 @@ class C_Game5 : public eng::Component {
 
 // Sets a flag on every animator of the list (the audience's "bravo").
 void SetFlagOnAll(const std::vector<eng::Handle<eng::Animator>>& animators, const std::string& flag, bool on);
+// Shows or hides the object, when there is one.
+void SetActive(const eng::Handle<eng::GameObject>& object, bool on);
+// Stops each of the clips that is playing (a game's `_playingSounds` when it is left).
+void StopPlaying(const std::vector<std::string>& clips);
 
 class C_Game3;
 

@@ -22,9 +22,6 @@ using Zell::Audio::AudioController;
 using Zell::Audio::StreamGroup;
 
 namespace {
-void SetActive(const eng::Handle<eng::GameObject>& h, bool on) {
-  if (auto* g = h.get()) g->setActive(on);
-}
 float Length(eng::Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The turn's named delayed calls.
@@ -105,10 +102,7 @@ C_ItemJungler* C_Game4::f_ChooseThing() const {
   return free[static_cast<std::size_t>(eng::Random::range(0, static_cast<int>(free.size())))];
 }
 
-void C_Game4::StopClips() {
-  for (auto& clip : _playingSounds)
-    if (AudioController::IsSoundPlaying(clip)) AudioController::StopSound(clip);
-}
+void C_Game4::StopClips() { StopPlaying(_playingSounds); }
 
 void C_Game4::StopTurn() {
   stopSequence("f_Restart");

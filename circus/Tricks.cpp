@@ -19,15 +19,14 @@ void SetFlagOnAll(const std::vector<eng::Handle<eng::Animator>>& animators, cons
     if (a) a->setBool(flag, on);
 }
 
-namespace {
-void StopListed(const std::vector<std::string>& clips) {
+void SetActive(const eng::Handle<eng::GameObject>& object, bool on) {
+  if (auto* g = object.get()) g->setActive(on);
+}
+
+void StopPlaying(const std::vector<std::string>& clips) {
   for (auto& clip : clips)
     if (AudioController::IsSoundPlaying(clip)) AudioController::StopSound(clip);
 }
-void SetActive(const eng::Handle<eng::GameObject>& h, bool on) {
-  if (auto* g = h.get()) g->setActive(on);
-}
-}  // namespace
 
 // ---------------------------------------------------------------- C_ItemStrongMan
 
@@ -162,7 +161,7 @@ void C_Game3::StopSounds() {
   cancelInvoke("f_Start");
   cancelInvoke("EnableLifting");
   for (const char* line : {"nr - 10", "nr - 13", "nr - 5"}) _playingSounds.emplace_back(line);
-  StopListed(_playingSounds);
+  StopPlaying(_playingSounds);
 }
 
 void C_Game3::update() {
@@ -272,7 +271,7 @@ void C_Game6::f_Start() {
 
 void C_Game6::StopSounds() {
   cancelInvoke("f_Start");
-  StopListed(_playingSounds);
+  StopPlaying(_playingSounds);
 }
 
 void C_Game6::update() {
