@@ -134,9 +134,9 @@ TEST_F(NewWeathervane, TheCuttingSoundRepeatsWhileTheScissorsCutAndStopsWhenTheW
   EXPECT_NEAR(gone.x, 20, 1e-3);
   EXPECT_NEAR(gone.y, -20, 1e-3);
   EXPECT_EQ(eng::Prefs::getInt("Leo_g4"), 1);
-  game->runSeconds(1);
-  EXPECT_EQ(count("noz"), cuts) << "no cut after the weathervane is shown";
   EXPECT_EQ(s->cut_sounds, cuts);
+  game->runSeconds(1);  // the scene is gone after this
+  EXPECT_EQ(count("noz"), cuts) << "no cut after the weathervane is shown";
 }
 
 // ---------------------------------------------------------------- the scissors on their own
