@@ -26,6 +26,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
 #include "engine/testing/HeadlessGame.h"
+#include "framework/ProjectSettings.h"
 #include "localization/CSVReader.h"
 #include "localization/LocalizationText.h"
 
@@ -211,6 +212,16 @@ int animController(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+// ---------------------------------------------------------------- project settings
+
+int projectSettings(const std::uint8_t* data, std::size_t size) {
+  auto j = json(data, size);
+  if (j.is_discarded()) return 0;
+  Zell::ProjectSettingsContainer settings;
+  settings.readFrom(j);
+  return 0;
+}
+
 // ---------------------------------------------------------------- images and sounds
 
 // The image reader takes files of a resource root: the bytes become a sprite's image in a root of
@@ -282,7 +293,7 @@ const std::vector<Target>& targets() {
       {"text_xml", textXml},             {"text_csv", textCsv},             {"prefs", prefs},
       {"promo_set", promoSet},           {"promo_date", promoDate},         {"anim_clip", animClip},
       {"anim_controller", animController}, {"image", image},                {"sprite_settings", spriteSettings},
-      {"sound_wav", soundWav},           {"sound_ogg", soundOgg},
+      {"sound_wav", soundWav},           {"sound_ogg", soundOgg},           {"project_settings", projectSettings},
   };
   return all;
 }

@@ -13,6 +13,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/testing/HeadlessGame.h"
+#include "framework/ProjectSettings.h"
 
 namespace {
 
@@ -89,4 +90,16 @@ TEST(FuzzFindingsTest, PromoDatesBeyondTheClockAreNoDates) {
   auto fixed = ParsePromoDate("2026-12-25T01:02:03Z");
   ASSERT_TRUE(fixed);
   EXPECT_EQ(Zell::Engagement::FormatPromoDate(*fixed), "2026-12-25T01:02:03Z");
+}
+
+TEST(FuzzFindingsTest, ProjectSettingsEntriesOfTheWrongKindAreSkipped) {
+  Errors errors;
+  auto j = nlohmann::json::parse(R"({"android_provider_settings": [{"paramIndex": "one", "param": 2}, 5,
+                                                                   {"paramIndex": 3, "param": "p", "value": "v"}]})");
+  Zell::ProjectSettingsContainer settings;
+  ASSERT_NO_THROW(settings.readFrom(j));
+  ASSERT_EQ(settings.android_provider_settings.size(), 1u);
+  EXPECT_EQ(settings.android_provider_settings[0].paramIndex, 3);
+  EXPECT_EQ(settings.android_provider_settings[0].value, "v");
+  EXPECT_TRUE(errors.has("an entry of \"android_provider_settings\""));
 }
