@@ -140,7 +140,7 @@ int promoSet(const std::uint8_t* data, std::size_t size) {
   std::vector<float> weights;
   for (const auto& item : set->promo_set) {
     weights.push_back(static_cast<float>(item.app_weight));
-    (void)Zell::Engagement::MarketBridge::GetAppMarketURL(item.app_alias);
+    (void)Zell::Engagement::MarketBridge::WebAddress(Zell::Engagement::MarketBridge::GetAppMarketURL(item.app_alias));
   }
   std::mt19937 random(1);
   (void)Zell::Engagement::WeightedOrder(weights, random);
@@ -264,6 +264,17 @@ int spriteSettings(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+// Images that come as bytes (the promo icons downloaded); a decoded one is written as the icon cache does.
+int imageDownload(const std::uint8_t* data, std::size_t size) {
+  std::string error;
+  auto sprite = eng::Sprite::decode("fuzz", std::string_view(reinterpret_cast<const char*>(data), size), &error);
+  if (!sprite) return 0;
+  clearScratch();
+  (void)sprite->writePng((scratch() / "icon.png").string(), &error);
+  clearScratch();
+  return 0;
+}
+
 void useClip(const std::shared_ptr<eng::AudioClip>& clip) {
   if (!clip) return;
   (void)clip->length();
@@ -294,6 +305,7 @@ const std::vector<Target>& targets() {
       {"promo_set", promoSet},           {"promo_date", promoDate},         {"anim_clip", animClip},
       {"anim_controller", animController}, {"image", image},                {"sprite_settings", spriteSettings},
       {"sound_wav", soundWav},           {"sound_ogg", soundOgg},           {"project_settings", projectSettings},
+      {"image_download", imageDownload},
   };
   return all;
 }
