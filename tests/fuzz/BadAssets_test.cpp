@@ -22,31 +22,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
+#include "tests/fuzz/LogLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Errors {
-  Errors() {
-    token = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
-      if (level >= eng::LogLevel::Warning) lines.emplace_back(text);
-    });
-  }
-  ~Errors() { eng::log::removeSink(token); }
-  bool has(const std::string& a, const std::string& b = "") const {
-    for (auto& l : lines)
-      if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
-    return false;
-  }
-  std::string all() const {
-    std::string out;
-    for (auto& l : lines) out += "  " + l + "\n";
-    return out;
-  }
-  std::vector<std::string> lines;
-  int token = 0;
-};
+using Errors = fbtest::LogLines;
 
 void write(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());

@@ -13,25 +13,12 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/testing/HeadlessGame.h"
+#include "tests/fuzz/LogLines.h"
 #include "framework/ProjectSettings.h"
 
 namespace {
 
-struct Errors {
-  Errors() {
-    token = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
-      if (level == eng::LogLevel::Error) lines.emplace_back(text);
-    });
-  }
-  ~Errors() { eng::log::removeSink(token); }
-  bool has(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-  int token = 0;
-};
+using Errors = fbtest::LogLines;
 
 }  // namespace
 
