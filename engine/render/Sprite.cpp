@@ -343,6 +343,12 @@ void Sprite::clearCache() {
   cache().missing.clear();
 }
 
+std::vector<std::string> Sprite::cachedPaths() {
+  std::vector<std::string> out;
+  for (auto& [path, sprite] : cache().loaded) out.push_back(path);
+  return out;
+}
+
 void releaseSpriteTextures() { draw::bumpRendererGeneration(); }
 
 bool FieldCodec<SpriteRef>::read(const nlohmann::json& j, SpriteRef& out, LoadContext& ctx) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
@@ -74,6 +75,8 @@ class Sprite {
   // A soft round white dot (default particle).
   static const std::shared_ptr<const Sprite>& dot();
   static void clearCache();
+  // The resource paths of the sprites loaded so far, sorted.
+  static std::vector<std::string> cachedPaths();
 
  private:
   friend struct SpriteAccess;
