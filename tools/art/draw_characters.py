@@ -546,6 +546,26 @@ def draw_prop_tray(c, g):
     return p, (0, y)
 
 
+def draw_prop_balloon(c, g):
+    """The balloon Papa blows up, its knot at his mouth (hidden by default). Drawn pale grey so that
+    the scene tints it with each balloon's colour; the blowing clip grows it from the knot."""
+    p = Part("prop_balloon")
+    s = g.s
+    mx, my = 0, g.mouth_y + 4 * s
+    body, line = "#E4E4E4", "#A3A3A3"
+    cx, cy = mx + 58 * s, my - 70 * s
+    # the neck from the knot at the mouth to the balloon
+    p.path(f"M {fmt(mx - 6 * s)} {fmt(my)} Q {fmt(mx + 14 * s)} {fmt(my - 14 * s)} {fmt(cx - 26 * s)} {fmt(cy + 40 * s)} "
+           f"L {fmt(cx - 10 * s)} {fmt(cy + 50 * s)} Q {fmt(mx + 20 * s)} {fmt(my - 4 * s)} {fmt(mx + 6 * s)} {fmt(my + 6 * s)} Z",
+           body, line, 4)
+    p.begin_rotate(38, cx, cy)
+    p.ellipse(cx, cy, 50 * s, 60 * s, body, line, 6)
+    p.ellipse(cx - 12 * s, cy - 26 * s, 11 * s, 20 * s, "#FFFFFF")
+    p.end_rotate()
+    p.circle(mx, my, 6 * s, body, line, 4)
+    return p, (mx, my)
+
+
 # ----------------------------------------------------------------------------------------------
 def build(name):
     c = CAST[name]
@@ -582,6 +602,8 @@ def build(name):
     if name == "Papa":
         prop, pv = draw_prop_tray(c, g)
         parts.append((prop, pv, "body", False))
+        prop, pv = draw_prop_balloon(c, g)
+        parts.append((prop, pv, "head", False))
 
     folder = os.path.join(OUT, name)
     os.makedirs(folder, exist_ok=True)
