@@ -96,9 +96,9 @@ TEST_F(BalloonSceneTest, TapsCountOnlyAtPapasPausesAndTheBlowHintRepeatsUntilThe
 
   // The first pause: Tessa asks ("hp-35"); the pose holds until the child taps.
   untilBlowAllowed();
-  const game::testing::HeardSound* ask = sound("hp-35");
-  ASSERT_NE(ask, nullptr);
-  const double paused_at = ask->at;
+  ASSERT_NE(sound("hp-35"), nullptr);
+  const game::testing::HeardSound ask = *sound("hp-35");  // a copy: the list grows
+  const double paused_at = ask.at;
   EXPECT_EQ(bow->pause_count, 1);
   EXPECT_EQ(papa()->speed, 0);
   // The hint repeats every 10 s while the pause waits, never over a line.
@@ -107,7 +107,7 @@ TEST_F(BalloonSceneTest, TapsCountOnlyAtPapasPausesAndTheBlowHintRepeatsUntilThe
   ASSERT_NE(sound("hp-35", 2), nullptr);
   EXPECT_NEAR(sound("hp-35", 1)->at - paused_at, 10, 0.1);
   EXPECT_NEAR(sound("hp-35", 2)->at - paused_at, 20, 0.1);
-  EXPECT_GE(sound("hp-35", 1)->at, ask->at + ask->length - 0.05);
+  EXPECT_GE(sound("hp-35", 1)->at, ask.at + ask.length - 0.05);
   EXPECT_EQ(bow->pause_count, 1);
 
   tap("Papa");
@@ -158,12 +158,12 @@ TEST_F(BalloonSceneTest, ABalloonDroppedOffAFreeSpotGoesBackToTessaAndOneOnASpot
 
   // Onto a free spot: the balloon stays there in the first balloon's colour, the spot is taken and
   // Papa starts the next balloon.
-  eng::GameObject* spot = find("spot_3");
+  eng::Handle<eng::GameObject> spot = find("spot_3");
   const eng::Vec3 at = spot->transform().position();
   logs.clear();
   dropAt(at);
   EXPECT_TRUE(logged("2"));
-  EXPECT_FALSE(spot->alive());
+  EXPECT_FALSE(spot) << "the spot is taken";
   EXPECT_FALSE(hand()->activeSelf());
   ASSERT_EQ(liveClones("Balloon(Clone)(Clone)"), 1);
   eng::GameObject* placed = nullptr;
@@ -317,29 +317,29 @@ TEST_F(LooseBalloonTest, ADraggedBalloonIsLetGoATapPopsItAfterAFifthOfASecondAnd
   begin();
   checkWave("the first wave", false);
   // Dragged and let go: it moves with the finger, squeaks, and does not pop.
-  eng::GameObject* first = balloon(0);
+  eng::Handle<eng::GameObject> first = balloon(0);
   eng::Vec3 from = first->transform().position();
   eng::Vec3 to{from.x > 0 ? from.x - 3 : from.x + 3, 0, 0};
   drag({from, from + eng::Vec3{0.4f, 0, 0}, to});
-  EXPECT_TRUE(first->alive());
+  ASSERT_TRUE(first);
   EXPECT_EQ(static_cast<int>(c->balloons.size()), 3);
   EXPECT_NEAR(first->transform().position().x, to.x, 0.5);
   EXPECT_EQ(count("balloon_stretch_1") + count("balloon_stretch_2"), 1);
   EXPECT_FALSE(first->getComponent<Balloon>()->isDrag);
   game->runSeconds(0.5);
-  EXPECT_TRUE(first->alive());
+  EXPECT_TRUE(first);
 
   // Tapped: it swells for 0.2 s, then pops with a sound and scraps of rubber.
   for (std::size_t k = 0; k < 3; ++k) {
-    eng::GameObject* b = balloon(0);
-    ASSERT_TRUE(eng::inject::tap(b));
+    eng::Handle<eng::GameObject> b = balloon(0);
+    ASSERT_TRUE(eng::inject::tap(b.get()));
     game->step(2);
     const double tapped = eng::Time::time();
-    EXPECT_TRUE(b->alive()) << k;
+    EXPECT_TRUE(b) << k;
     game->runSeconds(0.12);
-    EXPECT_TRUE(b->alive()) << k << ": not before 0.2 s";
+    ASSERT_TRUE(b) << k << ": not before 0.2 s";
     EXPECT_GT(b->transform().localScale().x, 1.0f) << k;
-    ASSERT_TRUE(waitFor([&] { return !b->alive(); }, 0.3)) << k;
+    ASSERT_TRUE(waitFor([&] { return !b; }, 0.3)) << k;
     EXPECT_NEAR(eng::Time::time() - tapped, 0.2, 0.05) << k;
     EXPECT_NE(eng::GameObject::findByName("BalloonPop(Clone)"), nullptr) << k;
     if (k < 2) {
