@@ -279,7 +279,7 @@ void useClip(const std::shared_ptr<eng::AudioClip>& clip) {
   if (!clip) return;
   (void)clip->length();
   float sum = 0;
-  for (float s : clip->data()) sum += s;
+  for (float s : *clip->pcm()) sum += s;
   (void)sum;
   (void)clip->sample(clip->samples() - 1, clip->channels() - 1);
 }
@@ -287,6 +287,18 @@ void useClip(const std::shared_ptr<eng::AudioClip>& clip) {
 int soundWav(const std::uint8_t* data, std::size_t size) {
   std::string error;
   useClip(eng::AudioClip::decodeWav(std::span<const std::uint8_t>(data, size), "fuzz", &error));
+  return 0;
+}
+
+// A clip file as the game opens it: its header first, the samples when they are needed.
+int soundFile(const std::uint8_t* data, std::size_t size) {
+  for (const char* name : {"clip.wav", "clip.ogg"}) {
+    clearScratch();
+    writeFile(scratch() / name, data, size);
+    std::string error;
+    useClip(eng::AudioClip::readHeader(scratch() / name, &error));
+  }
+  clearScratch();
   return 0;
 }
 
@@ -305,7 +317,7 @@ const std::vector<Target>& targets() {
       {"promo_set", promoSet},           {"promo_date", promoDate},         {"anim_clip", animClip},
       {"anim_controller", animController}, {"image", image},                {"sprite_settings", spriteSettings},
       {"sound_wav", soundWav},           {"sound_ogg", soundOgg},           {"project_settings", projectSettings},
-      {"image_download", imageDownload},
+      {"image_download", imageDownload}, {"sound_file", soundFile},
   };
   return all;
 }
