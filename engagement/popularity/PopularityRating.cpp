@@ -208,7 +208,10 @@ void PopularityRating::InitDefault() {
   if (!handler) return;
   if (dynamic_cast<PopularityRatingAndroid*>(handler.get())) {
     S().lang_token = Localization::Languages::AddOnLangChange(&PopularityRatingAndroid::SetLanguage);
-    PopularityRatingAndroid::SetLanguage(Localization::Languages::GetLanguage());
+    // The current language if one is set (asking GetLanguage() here would try to set one); a
+    // language set later reaches the plug-in through the subscription.
+    if (Localization::Languages::locale_lang() != Localization::Language::None)
+      PopularityRatingAndroid::SetLanguage(Localization::Languages::locale_lang());
   }
   const std::string url = dataFileServerURL();
   if (url.empty() || !IsShouldDownloadData()) {
