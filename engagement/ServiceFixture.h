@@ -17,10 +17,22 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "BuildPaths.h"
 
 namespace servicetest {
+
+// Queues a tap in the middle of a user-interface element (screen pixels of its canvas).
+inline void tapUI(const eng::GameObject* go) {
+  auto* rect = go ? go->getComponent<eng::ui::RectTransform>() : nullptr;
+  auto* canvas = go ? go->getComponentInParent<eng::ui::Canvas>() : nullptr;
+  ASSERT_TRUE(rect && canvas);
+  auto c = rect->worldCorners();
+  eng::inject::tapScreen(canvas->rootCanvas()->worldToScreen((c[0] + c[2]) * 0.5f));
+}
 
 inline std::function<void()>& beforeStartup() {
   static std::function<void()> f;
@@ -31,6 +43,11 @@ class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = eng::testing::HeadlessGame::makeTempDir("fb-service");
+    // The generated sprites alone (not the game's whole sound library): quick starts that still look right.
+    sprites_root_ = eng::testing::HeadlessGame::makeTempDir("fb-service-sprites");
+    const std::filesystem::path sprites = std::filesystem::path(FB_GENERATED_ASSETS) / "resources/Sprites";
+    std::filesystem::create_directories(sprites_root_ / "resources");
+    if (std::filesystem::exists(sprites)) std::filesystem::create_directory_symlink(sprites, sprites_root_ / "resources/Sprites");
     sink_ = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
       log.emplace_back(text);
       if (level == eng::LogLevel::Error) errors.emplace_back(text);
@@ -47,6 +64,7 @@ class ServiceTest : public ::testing::Test {
     eng::trace::removeListener(listener_);
     eng::log::removeSink(sink_);
     std::filesystem::remove_all(data_);
+    std::filesystem::remove_all(sprites_root_);
   }
 
   // Starts (or restarts) the game on the same data folder.
@@ -61,7 +79,7 @@ class ServiceTest : public ::testing::Test {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = std::move(extra_roots);
     o.asset_roots.push_back(std::filesystem::path(FB_TEST_FIXTURES) / "service");
-    if (with_generated_assets) o.asset_roots.push_back(FB_GENERATED_ASSETS);
+    o.asset_roots.push_back(sprites_root_);
     o.asset_roots.push_back(FB_SOURCE_ASSETS);
     o.data_dir = data_;
     o.keep_data_dir = true;
@@ -84,14 +102,12 @@ class ServiceTest : public ::testing::Test {
   }
   const std::filesystem::path& dataDir() const { return data_; }
 
-  // The generated art and sounds (the windows' sprites); without them a start is quicker.
-  bool with_generated_assets = false;
   std::unique_ptr<eng::testing::HeadlessGame> game;
   std::vector<std::string> log, errors;
   std::vector<nlohmann::json> host, analytics;
 
  private:
-  std::filesystem::path data_;
+  std::filesystem::path data_, sprites_root_;
   int sink_ = 0, listener_ = 0;
 };
 
