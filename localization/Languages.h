@@ -1,8 +1,10 @@
 #pragma once
-// The current language: chosen at start (DetectLanguage), changed by SetLanguage. Setting a
+// The current language: chosen at start (StartLanguage), changed by SetLanguage. Setting a
 // language loads its text table and its voice clips and then tells the OnLangChange handlers.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -12,6 +14,8 @@ namespace Zell::Localization {
 
 // The enumeration name of a language ("Chinese"); the number for a value outside the enumeration.
 std::string LanguageName(Language lang);
+// The language of an enumeration name, in any letter case ("english"); none for anything else.
+std::optional<Language> LanguageFromName(std::string_view name);
 
 class Languages {
  public:
@@ -25,6 +29,9 @@ class Languages {
   static bool IsAvailable(Language lang);
   // The start language of this edition: always Chinese.
   static Language DetectLanguage();
+  // The language a start begins in: the stored "CurrentLanguage" when it names an available
+  // language (the player's earlier choice), otherwise DetectLanguage().
+  static Language StartLanguage();
   // Makes `lang` current: loads its text table and voice clips, stores it when `save_settings`.
   // An unavailable language is refused with an error and changes nothing.
   static void SetLanguage(Language lang, bool save_settings = true);

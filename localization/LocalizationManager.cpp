@@ -1,8 +1,11 @@
 #include "localization/LocalizationManager.h"
 
+#include <cctype>
 #include <exception>
+#include <optional>
 
 #include "audio/ClipRegistry.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -49,9 +52,49 @@ FB_ENGINE_MODULE(eng::EngineModule{"LocalizationManager", 0,
 
 ZELL_STATIC_STARTUP(LocalizationManager, &LocalizationManager::StaticStartup);
 
+FB_COMMAND_LINE_OPTION("--lang", "NAME", "start in this language (English, Russian, ...) without storing it",
+                       [](const std::string& value) -> std::string {
+                         if (LanguageFromName(value)) return {};
+                         return "--lang: \"" + value + "\" is not a language name (for example English)";
+                       });
+
+std::optional<Language> LanguageFromName(std::string_view name) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string wanted = lower(name);
+  for (auto& [value, text] : eng::EnumNames<Language>::table())
+    if (value != Language::None && lower(text) == wanted) return value;
+  return std::nullopt;
+}
+
 void LocalizationManager::StaticStartup() {
   InitNonLanguage();
-  Languages::SetLanguage(Languages::DetectLanguage(), true);
+  // A language given on the command line is used for this run only.
+  const auto& options = eng::Engine::config().options;
+  if (auto it = options.find("--lang"); it != options.end()) {
+    if (auto lang = LanguageFromName(it->second); lang && Languages::IsAvailable(*lang)) {
+      Languages::SetLanguage(*lang, false);
+      return;
+    }
+    LogError("--lang " + it->second + " is not a language of this edition");
+  }
+  Languages::SetLanguage(Languages::StartLanguage(), true);
+}
+
+Language Languages::StartLanguage() {
+  // The language the player picked in an earlier run is kept; the first start (or a stored value
+  // that names no language this edition offers) begins in the edition's language.
+  if (eng::Prefs::hasKey(settings_lang_pref)) {
+    const int stored = eng::Prefs::getInt(settings_lang_pref, 0);
+    for (Language lang : available_languages())
+      if (static_cast<int>(lang) == stored) return lang;
+    LocalizationManager::LogError("the stored language " + std::to_string(stored) +
+                                  " is not offered; starting in " + LanguageName(DetectLanguage()));
+  }
+  return DetectLanguage();
 }
 
 void Languages::SetLanguage(Language lang, bool save_settings) {

@@ -43,7 +43,8 @@ class LocalizationManager {
   // Replaces the clip registry as the loader of sound folders (see the top of this file).
   static inline std::function<void(const std::string& folder, bool multilanguage)> SoundLoader;
 
-  // The start-up routine: InitNonLanguage(), then SetLanguage(DetectLanguage(), true).
+  // The start-up routine: InitNonLanguage(), then SetLanguage(StartLanguage(), true); with the
+  // command-line option --lang NAME (an available language) SetLanguage(NAME, false) instead.
   static void StaticStartup();
 
   static void InitNonLanguage();

@@ -52,7 +52,7 @@ TEST_F(LocalizationTest, WithChineseTheStartSetsChineseLoadsItsVoicesAndTable) {
   EXPECT_FALSE(eng::Prefs::dirty()) << "the stored language is flushed in the next frame";
 }
 
-TEST_F(LocalizationTest, EveryStartIsChineseWhateverThePlayerChoseBefore) {
+TEST_F(LocalizationTest, TheNextStartKeepsThePlayersChoice) {
   auto data = tempDir();
   start(std::nullopt, data);
   Languages::SetLanguage(Language::French, true);
@@ -62,10 +62,73 @@ TEST_F(LocalizationTest, EveryStartIsChineseWhateverThePlayerChoseBefore) {
 
   events.clear();
   start(std::nullopt, data);
-  EXPECT_EQ(Languages::GetLanguage(), Language::Chinese);
-  EXPECT_EQ(events.front(), "language:Chinese");
-  EXPECT_EQ(LocalizationManager::GetString("yes"), "是");
-  EXPECT_EQ(eng::Prefs::getInt("CurrentLanguage"), 6);
+  EXPECT_EQ(Languages::GetLanguage(), Language::French);
+  EXPECT_EQ(events.front(), "language:French");
+  EXPECT_EQ(LocalizationManager::GetString("yes"), "Oui");
+  EXPECT_EQ(sound_loads.back(), "Sounds/MultiLanguage/French/ (voices)");
+}
+
+TEST_F(LocalizationTest, AStoredLanguageThatIsNotOfferedStartsInChinese) {
+  struct Case {
+    const char* name;
+    int stored;
+  };
+  for (const Case& c : {Case{"a language the edition does not offer", 15}, Case{"no language at all", 999},
+                        Case{"None", 0}}) {
+    SCOPED_TRACE(c.name);
+    auto data = tempDir();
+    start(std::nullopt, data);
+    eng::Prefs::setInt("CurrentLanguage", c.stored);
+    game->step(2);
+    stop();
+    errors.clear();
+    start(std::nullopt, data);
+    EXPECT_EQ(Languages::GetLanguage(), Language::Chinese);
+    EXPECT_EQ(countErrors("LocalizationManager: the stored language " + std::to_string(c.stored) +
+                          " is not offered; starting in Chinese"),
+              1);
+    EXPECT_EQ(eng::Prefs::getInt("CurrentLanguage"), 6);
+    stop();
+  }
+}
+
+TEST_F(LocalizationTest, TheCommandLineLanguageIsUsedForTheRunWithoutBeingStored) {
+  auto data = tempDir();
+  start(std::nullopt, data);
+  Languages::SetLanguage(Language::Russian, true);
+  game->step(2);
+  stop();
+
+  struct Case {
+    const char* option;
+    Language expected;
+    const char* error;
+  };
+  for (const Case& c : {Case{"english", Language::English, nullptr}, Case{"Spanish", Language::Spanish, nullptr},
+                        Case{"German", Language::Russian, "LocalizationManager: --lang German is not a language of this edition"}}) {
+    SCOPED_TRACE(c.option);
+    errors.clear();
+    eng::testing::HeadlessGame::Options o;
+    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "localization"};
+    o.data_dir = data;
+    o.keep_data_dir = true;
+    o.tweak = [&](eng::EngineConfig& config) { config.options["--lang"] = c.option; };
+    game = std::make_unique<eng::testing::HeadlessGame>(o);
+    ASSERT_TRUE(game->ok());
+    EXPECT_EQ(Languages::GetLanguage(), c.expected);
+    EXPECT_EQ(countErrors(c.error ? c.error : "--lang"), c.error ? 1 : 0);
+    game->step(2);
+    EXPECT_EQ(eng::Prefs::getInt("CurrentLanguage"), 30) << "the player's own choice stays stored";
+    stop();
+  }
+}
+
+TEST(LanguageNames, ReadInAnyLetterCase) {
+  EXPECT_EQ(LanguageFromName("French"), Language::French);
+  EXPECT_EQ(LanguageFromName("fRENCH"), Language::French);
+  EXPECT_EQ(LanguageFromName("Klingon"), std::nullopt);
+  EXPECT_EQ(LanguageFromName("None"), std::nullopt);
+  EXPECT_EQ(LanguageFromName(""), std::nullopt);
 }
 
 TEST_F(LocalizationTest, ChangingTheLanguageReloadsWhatItShouldAndStoresOnlyWhenAsked) {

@@ -56,7 +56,9 @@ Without options the game opens a window and starts at "InitScene".
   --autoplay[=MODE]     the scripted child plays (MODE: normal, impatient, monkey)
   --story N             the story (0-3) the scripted child picks, or "circus" for the circus
   --screenshot FILE     write a PNG of the last frame
-  --storyboard DIR      write a PNG each time a scene becomes active, and DIR/index.html
+  --storyboard DIR      write a PNG each time a scene becomes active, and DIR/index.html; without
+                        --autoplay and --scene, open every scene of the build list in turn, picture
+                        each once it has shown itself, and exit
   --trace FILE          write one JSON object per line for every traced event
   --bench               print frame, load and memory figures at exit
   --size WxH            window or off-screen size (default 1280x720)
@@ -69,8 +71,9 @@ Without options the game opens a window and starts at "InitScene".
   --help                this text
 )" + extra + R"(
 Exit codes: 0 done, 2 bad options, 3 time limit before --until-scene, 4 a scene outlived the
-scripted child's budget, 5 a transition still running at the end of a monkey run, 6 a scene failed
-to load (whatever --until-scene saw), 1 the engine could not start.
+scripted child's budget (or no scene showed itself for 30 s in a storyboard tour), 5 a transition
+still running at the end of a monkey run, 6 a scene failed to load (whatever --until-scene saw),
+1 the engine could not start.
 )";
 }
 

@@ -162,6 +162,9 @@ void Engine::requestStoryboardShot(std::string caption, double delay) {
   E().pending_shots.push_back({std::move(caption), Time::unscaledTime() + delay});
 }
 
+bool Engine::storyboardShotsPending() { return !E().pending_shots.empty(); }
+std::size_t Engine::storyboardShotCount() { return E().storyboard.size(); }
+
 bool Engine::registerStartupRoutine(std::string name, int order, std::function<void()> routine) {
   startupRoutines().push_back({std::move(name), order, std::move(routine)});
   return true;

@@ -99,6 +99,9 @@ class Engine {
   // With --storyboard: a picture of the screen `delay` seconds of real time from now, captioned
   // `caption` (something that is not a scene of its own, such as an ad over the game).
   static void requestStoryboardShot(std::string caption, double delay = 0.5);
+  // With --storyboard: whether a shot is still to be taken, and how many were taken in this run.
+  static bool storyboardShotsPending();
+  static std::size_t storyboardShotCount();
 
   // For the scripted child and other drivers that want a say every frame.
   using FrameHook = std::function<void()>;

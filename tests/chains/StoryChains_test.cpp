@@ -29,9 +29,11 @@ TEST_P(StoryChainTest, TheScriptedChildWalksTheChainToTheClosingLine) {
   const game::StoryChain& chain = game::storyChain(story);
   std::vector<std::string> switches;
   std::vector<std::string> keys;
+  bool closing_heard = false;
   int token = eng::trace::addListener([&](const nlohmann::json& e) {
     if (e["ev"] == "switch_request" && e["result"] == "accepted") switches.push_back(e["target"]);
     if (e["ev"] == "pref" && e["value"] == 1) keys.push_back(e["key"]);
+    if (e["ev"] == "sound" && e["name"] == chain.closing) closing_heard = true;
   });
   eng::testing::HeadlessGame::Options o;
   o.start_scene = "CharacterSelection";
@@ -68,6 +70,7 @@ TEST_P(StoryChainTest, TheScriptedChildWalksTheChainToTheClosingLine) {
     // Back in the frame scene: the closing line, then the selector.
     switches.clear();
     ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("ChoosBithday"); }, 60));
+    EXPECT_TRUE(closing_heard) << "story " << story << " closed without " << chain.closing;
     game.step(2);  // the selector resets the story when it starts, the frame after it became active
     EXPECT_EQ(game::GlobalVariables::birthday_id, 0);
   }

@@ -2,7 +2,8 @@
 // Story 3's afternoon: the new weathervane for Papa, and Papa comes home.
 //
 //   leo18_0         Tessa and Mama see the broken weathervane on the roof (a second camera)
-//   leo_g18         the child draws the outline on a tin sheet by joining points, the scissors cut it
+//   leo_g18         (scene leo18_1) the child draws the outline on a tin sheet by joining points, the
+//                   scissors cut it out, the rest of the sheet flies away
 //   Scissors        the scissors that follow the cutting path and leave a trail
 //   leo18_2         Papa has already eaten the cake; everybody laughs; back to the story frame
 //   LeoController18 Papa's animation event
@@ -14,9 +15,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/LineRenderer.h"
 #include "framework/Scenes.h"
 #include "game/flow/SceneScript.h"
+#include "game/scenes/drawing/DrawByPoints.h"
 
 namespace game {
 
@@ -37,6 +40,73 @@ class leo18_0 : public SceneScript<leo18_0> {
 
  protected:
   void start() override;
+};
+
+// ---------------------------------------------------------------- the new weathervane
+
+// leo18_1: Mama gives the tin sheet; the child joins the rooster's markers (the outline figure's
+// DrawByPoints, every stroke starting on the last reached marker); the scissors cut along the path,
+// the rooster is shown and the rest of the sheet flies away.
+class leo_g18 : public SceneScript<leo_g18> {
+ public:
+  enum Stages { waiting_for_mama = 0, drawing = 1, cutting = 2, vane_shown = 3 };
+
+  eng::Handle<eng::GameObject> figure;  // the outline: DrawByPoints with its markers and line
+  eng::Handle<eng::GameObject> vane_image, tinplate_sheet, scissors, scissors_points_holder, excess_metal;
+  bool we_can_cut = false;  // Mama's lines are over: the finger draws
+  bool metalSound = false;  // the cutting sound repeats
+  int cut_sounds = 0;       // cutting sounds started
+
+  DrawByPoints* outline() const;
+  bool we_finished() const;
+
+  void MamaSay_2();
+  void AllowDrawing();
+  void EndDrawLine();
+  void CuttingSound();
+  void ShowVane();
+  void LoadNextScene();
+
+ protected:
+  void awake() override;
+  void start() override;
+
+ private:
+  static float lineLength(const std::string& clip, float played);
+};
+
+// The scissors cut along the path under `scissors_points_holder` (its descendants in hierarchy
+// order), leg by leg at 6 units per second, their tips turned along the way, leaving a trail while
+// they go from one path point to the next; then they rest at `end_point` and the vane is shown.
+class Scissors : public eng::Component {
+ public:
+  static constexpr float kSpeed = 6;  // world units per second
+
+  eng::Handle<eng::GameObject> scissors_points_holder;
+  std::vector<eng::Handle<eng::GameObject>> scissors_points;
+  eng::Handle<eng::GameObject> end_point;
+  eng::Handle<eng::LineRenderer> line_rnd;  // the cut trail
+  int line_rnd_vertex_count = 0;
+  int point_id = 0;
+  float duraction = 0;
+  float draw_delay = 0;
+  bool start_draw = false;
+  eng::SpriteRef image;
+  eng::Handle<eng::GameObject> point;
+
+  int legs = 0;                   // legs started
+  std::vector<float> leg_times;   // each leg's duration, in order
+  bool at_rest = false;           // moved to `end_point`
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  void TurnTowards(eng::Vec3 target);
+  void Leg();
+  void Arrived();
+  void Done();
 };
 
 // ---------------------------------------------------------------- Papa comes home
