@@ -19,6 +19,7 @@ struct View {
   Handle<GameObject> root;
   bool drawn;
   std::function<void()> on_back;
+  bool pauses_game;
 };
 
 struct State {
@@ -34,11 +35,20 @@ FB_ENGINE_MODULE(EngineModule{"CoveringView", 5, nullptr, [] { CoveringView::res
 
 }  // namespace
 
-CoveringView::Id CoveringView::open(std::string name, GameObject* root, std::function<void()> on_back) {
-  const bool first = S().views.empty();
+namespace {
+bool anyPausing() {
+  for (const View& v : S().views)
+    if (v.pauses_game) return true;
+  return false;
+}
+}  // namespace
+
+CoveringView::Id CoveringView::open(std::string name, GameObject* root, std::function<void()> on_back,
+                                    bool pauses_game) {
+  const bool first = pauses_game && !anyPausing();
   const Id id = S().next_id++;
   trace::write("covering_view", {{"name", name}, {"state", "open"}});
-  S().views.push_back({id, std::move(name), Handle<GameObject>(root), root != nullptr, std::move(on_back)});
+  S().views.push_back({id, std::move(name), Handle<GameObject>(root), root != nullptr, std::move(on_back), pauses_game});
   if (first) {
     Application::setCovered(true);
     Application::feedFocus(false);
@@ -52,8 +62,9 @@ void CoveringView::close(Id id) {
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it->id != id) continue;
     trace::write("covering_view", {{"name", it->name}, {"state", "closed"}});
+    const bool paused = it->pauses_game;
     v.erase(it);
-    if (v.empty()) {
+    if (paused && !anyPausing()) {
       Application::setCovered(false);
       Application::feedPause(false);
       Application::feedFocus(true);

@@ -10,6 +10,9 @@
 //   - the back key closes the topmost view (its `on_back`) and reaches nothing else;
 //   - pointer events reach only the user interface under the topmost view's `root` object: never
 //     the world's gestures, never another canvas.
+// A modal view of the game's own (one that keeps the game running, such as a question for a grown-up
+// with a spoken prompt) opens with `pauses_game` false: it takes the back key and the pointer the same
+// way, and delivers no focus or pause events.
 
 #include <functional>
 #include <string>
@@ -22,7 +25,7 @@ class CoveringView {
  public:
   using Id = int;
   // `root` may be null (a view that is not drawn, e.g. headless): then no pointer reaches anything.
-  static Id open(std::string name, GameObject* root, std::function<void()> on_back);
+  static Id open(std::string name, GameObject* root, std::function<void()> on_back, bool pauses_game = true);
   static void close(Id id);  // unknown or closed ids are ignored
   static bool isOpen();
   static std::string topName();  // "" when none

@@ -35,6 +35,8 @@ void leo16_1::AddPhoto() {
     }
   } else if (photo_count == 2) {
     we_can_use_album = false;
+    // The task is done: the pointing hand goes even if its six seconds are not up.
+    if (handHelper) handHelper->setActive(false);
     // The praise for the first photo may still be playing.
     StopTalking();
     const float line = Say("hp-73");

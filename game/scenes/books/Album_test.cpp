@@ -30,6 +30,16 @@ class PhotoAlbum : public game::testing::StoryThreeScene {
     eng::inject::dragWorld({a, {(a.x + b.x) / 2, a.y + 1, 0}, b}, 6);
     game->step(16);
   }
+  // A spread after the first one where a right photo sits, and its slot.
+  std::pair<int, int> rightPhotoLater() const {
+    for (int sp = 1; sp <= album->pages_count; ++sp)
+      for (int k = 0; k < 4; ++k) {
+        const std::string n = album->spriteOf(sp, k);
+        const char c = n[n.find_last_of('/') + 1];
+        if (c == '2' || c == '3') return {sp, k};
+      }
+    return {-1, -1};
+  }
   std::string shown(const std::string& path) {
     auto* r = find(path)->getComponent<eng::SpriteRenderer>();
     return r && r->sprite() ? r->sprite()->path() : std::string();
@@ -111,13 +121,7 @@ TEST_F(PhotoAlbum, OnlyPhotosOfPapaStayInTheFramesAndEachSlotEmptiesOncePerSprea
   game->runSeconds(6.1);
   EXPECT_FALSE(find("handHelper")->activeSelf());
   // Find a spread where some right photo sits, turn there and take it.
-  int target_spread = -1, target_slot = -1;
-  for (int s = 1; s <= album->pages_count && target_spread < 0; ++s)
-    for (int k = 0; k < 4 && target_spread < 0; ++k) {
-      const std::string n = album->spriteOf(s, k);
-      const char c = n[n.find_last_of('/') + 1];
-      if (c == '2' || c == '3') target_spread = s, target_slot = k;
-    }
+  const auto [target_spread, target_slot] = rightPhotoLater();
   ASSERT_GE(target_spread, 1);
   while (album->current_page < target_spread) turn("R");
   drag("Album/Slots/photo_" + std::to_string(target_slot), "Poster/cell_2");
@@ -126,6 +130,20 @@ TEST_F(PhotoAlbum, OnlyPhotosOfPapaStayInTheFramesAndEachSlotEmptiesOncePerSprea
   ASSERT_TRUE(waitFor([&] { return requested("leo16_2"); }, 20));
   EXPECT_GE(eng::Time::time() + 0.05, sound("hp-73")->at + sound("hp-73")->length);
   EXPECT_EQ(eng::Prefs::getInt("Leo_g3", 0), 1);
+}
+
+// The pointing hand shows after the first photo; a quick second photo puts it away with the task.
+TEST_F(PhotoAlbum, TheHandGoesWhenTheSecondPhotoComesBeforeItsTimeIsUp) {
+  drag("Album/Slots/photo_1", "Poster/cell_1");
+  ASSERT_EQ(leo16_1::instance->photo_count, 1);
+  ASSERT_TRUE(find("handHelper")->activeSelf());
+  const auto [spread, slot] = rightPhotoLater();
+  ASSERT_GE(spread, 1);
+  while (album->current_page < spread) turn("R");
+  drag("Album/Slots/photo_" + std::to_string(slot), "Poster/cell_2");
+  ASSERT_EQ(leo16_1::instance->photo_count, 2);
+  ASSERT_LT(eng::Time::time() - sound("hp-70")->at, 6) << "the hand's own time is not up yet";
+  EXPECT_FALSE(find("handHelper")->activeSelf());
 }
 
 using OffToTheKitchen = game::testing::StoryThreeScene;
