@@ -317,23 +317,203 @@ class C_Game5 : public eng::Component {
   eng::Routine f_MakeFoto();
 };
 
-// ---------------------------------------------------------------- games not built yet
+// ---------------------------------------------------------------- the trick games: strongman and clown
 
-// Stands in for a game that is not playable yet: its location shows the performer behind a closed
-// rope with a lock, logs that the game is not ready, and leads back to the hub.
-class C_GameNotReady : public eng::Component {
+// Sets a flag on every animator of the list (the audience's "bravo").
+void SetFlagOnAll(const std::vector<eng::Handle<eng::Animator>>& animators, const std::string& flag, bool on);
+// Shows or hides the object, when there is one.
+void SetActive(const eng::Handle<eng::GameObject>& object, bool on);
+// Stops each of the clips that is playing (a game's `_playingSounds` when it is left).
+void StopPlaying(const std::vector<std::string>& clips);
+
+class C_Game3;
+
+// A prop of the strongman: a weight (`Item`) or a performer he lifts (`Pers1`, `Pers2`).
+class C_ItemStrongMan : public eng::Component {
  public:
-  int m_game = 3;  // editor: 3, 4 or 6
-  eng::Handle<eng::Camera> m_MainCamera;
-  float m_wait = 2.5f;
+  int m_itemType = C_Enums::me_itemType::Item;
+  eng::Handle<eng::GameObject> m_liftObj;  // editor: the prop as the strongman holds it
+  bool CanPlaySounds = true;
+  eng::Vec3 m_startPos{};
 
-  static C_GameNotReady* For(int game);
+  // Entering the game: shown, its held copy hidden, the strongman's lifting flags off.
+  void Init();
+  // The child tapped it: the strongman lifts it.
+  void f_Lifting();
+
+ protected:
+  void awake() override;
+
+ private:
+  void f_StopLift();
+  void f_StopLift2();
+  void f_PlayGood();
+};
+
+class C_Game3 : public eng::Component {
+ public:
+  static inline eng::Handle<C_Game3> instance;
+
+  eng::Handle<C_Pers> mc_dog;
+  eng::Handle<eng::Camera> m_MainCamera;
+  bool m_lifting = true;
+  bool m_isStart = false;
+  std::vector<eng::Handle<eng::Animator>> ml_animArena;
+  std::vector<eng::Handle<C_ItemStrongMan>> ml_item;
+  eng::Handle<eng::GameObject> mh_zayac;
+  std::vector<std::string> _playingSounds;
+
+  static constexpr float kEnableDelay = 1.0f;    // after the greeting, before the first lift
+  static constexpr float kApplause = 3.0f;       // seconds of "bravo" after a weight
+  static constexpr float kPraiseDelay = 1.0f;    // the praise line after a weight is lifted
+  static constexpr float kStopLiftDelay = 0.1f;  // the lifting flags go off again
+
+  void f_Init();
+  void StopSounds();
+  // The strongman's flag (see C_Pers::f_SetFlag); nothing without a strongman.
+  void f_SetFlag(const std::string& flag, bool on);
+  bool f_IsRunning() const;  // his current state is "dog_run"
+
+ protected:
+  void awake() override;
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  void f_Start();
+  bool logged_run_ = false;
+};
+
+// A prop of the clown; its own sound (`m_Audio`) plays while he plays with it.
+class C_ItemClown : public eng::Component {
+ public:
+  int m_item = C_Enums::me_itemClown::Dino;
+  eng::Handle<eng::GameObject> m_liftObj;  // editor: the prop in the clown's hands
+  std::string m_Audio;                     // editor: the effect clip of this prop
+  eng::Vec3 m_startPos{};
+
+  static constexpr float kActDelay = 0.3f;  // after the sound, before the prop is back and taps count
+
+  void f_Init();
+  void f_Lifting();
+  // The clown's flag for this prop: "Dino", "Gudok", "Box", "Dram" or "Bear".
+  const char* f_Flag() const;
+
+ protected:
+  void awake() override;
+
+ private:
+  void f_StopLift();
+  void f_Act();
+};
+
+class C_Game6 : public eng::Component {
+ public:
+  static inline eng::Handle<C_Game6> instance;
+
+  eng::Handle<C_Pers> mc_pedro;
+  eng::Handle<eng::Camera> m_MainCamera;
+  bool m_isStart = false;
+  eng::Handle<C_ItemClown> m_itemClown;
+  std::vector<eng::Handle<C_ItemClown>> ml_itemClown;
+  bool m_animPlay = false;
+  std::vector<std::string> _playingSounds;
+
   void f_Init();
   void StopSounds();
 
  protected:
   void awake() override;
+  void update() override;
   void onDestroy() override;
+
+ private:
+  void f_Start();
+};
+
+// Receives the trick animations' event: the animated copies go, the props and animals at rest show.
+class C_AnimEvent : public eng::Component {
+ public:
+  eng::Handle<eng::GameObject> mh_bear, mh_dino, mh_box;
+  eng::Handle<eng::GameObject> mh_bearOrig, mh_dinoOrig, mh_boxOrig, mh_kotOrig, mh_zayOrig;
+
+  void f_Inactive();
+};
+
+// ---------------------------------------------------------------- the juggling game
+
+class C_ItemJungler : public eng::Component {
+ public:
+  int m_typeItem = C_Enums::me_itemJungler::Item;
+  bool m_isPull = false;
+  eng::Handle<eng::GameObject> m_ball;      // editor: this ball in the juggler's hands (balls only)
+  eng::Handle<eng::GameObject> m_ballFall;  // editor: this ball falling after a miss (may be absent)
+
+  static constexpr float kSpeed = 3.7f;     // units per second
+  static constexpr float kArrive = 0.5f;    // it has arrived within this distance of the target
+  static constexpr float kTargetRise = 4.0f;
+
+  void f_Init();
+  // Placed at `from`, shown, and its flight towards the juggler (re)started.
+  void f_Pull(eng::Vec3 from);
+  // Tapped away: the flight stops, it hides.
+  void f_Pop();
+  void f_End();
+  bool f_IsBall() const { return m_typeItem == C_Enums::me_itemJungler::Ball; }
+
+ private:
+  eng::Routine Pull();
+};
+
+class C_Game4 : public eng::Component {
+ public:
+  static inline eng::Handle<C_Game4> instance;
+
+  eng::Handle<C_Pers> mc_slon;
+  eng::Handle<eng::Camera> m_MainCamera;
+  std::vector<eng::Handle<eng::GameObject>> ml_poins;
+  std::vector<eng::Handle<C_ItemJungler>> ml_items;
+  eng::Handle<C_ItemJungler> mc_blueBall, mc_greenBall, mc_redBall;
+  std::vector<eng::Handle<eng::GameObject>> ml_balls;
+  std::vector<eng::Handle<eng::GameObject>> ml_ballsJungl;
+  std::vector<eng::Handle<eng::Animator>> ml_animArena;
+  eng::Handle<eng::GameObject> mh_wrongAns;
+  int m_NextBall = 1;
+  bool m_isFirst = true;
+  bool m_animStart = true;
+  std::vector<std::string> _playingSounds;
+
+  static constexpr float kRestartAfterMiss = 5.0f;
+  static constexpr float kBackAfterWin = 5.0f;
+  static constexpr float kLaunchMin = 2.0f, kLaunchMax = 3.0f;
+
+  void f_Init();
+  // Leaving: the recorded clips stop, and so do the launcher, the flights and the turn's delayed calls.
+  void StopSounds();
+  // A thing reached the juggler (called by its flight).
+  void f_Arrived(C_ItemJungler& thing);
+  // The ball of colour 1 (blue), 2 (green) or 3 (red).
+  C_ItemJungler* f_BallOfColour(int colour) const;
+  // The thing the launcher takes next: drawn uniformly from the list (a ball stands for the ball of
+  // the next colour) among those not in flight; nullptr when every candidate is in flight.
+  C_ItemJungler* f_ChooseThing() const;
+  bool f_IsWon() const { return won_; }
+  int f_Turns() const { return turns_; }
+
+ protected:
+  void awake() override;
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  eng::Routine f_Restart(float delay);
+  eng::Routine f_PullItem();
+  void f_fall();
+  void f_End();
+  void StopClips();
+  void StopTurn();
+  bool won_ = false;
+  int turns_ = 0;
 };
 
 }  // namespace Сircus

@@ -193,13 +193,23 @@ void C_Menu::OpenGame(int game) {
   if (auto* g = mh_Game2.get()) g->setActive(false);
   if (auto* g = root(game)) g->setActive(true);
   SetLocation(me_typeLocation::Game3 + (game - 3));
-  if (game == 5) {
-    if (auto* g5 = C_Game5::instance.get()) g5->f_Init();
-  } else if (auto* soon = C_GameNotReady::For(game)) {
-    soon->f_Init();
-  } else {
-    eng::log::error("C_Menu: no controller for game " + std::to_string(game));
+  bool found = false;
+  switch (game) {
+    case 3:
+      if (auto* g = C_Game3::instance.get()) found = true, g->f_Init();
+      break;
+    case 4:
+      if (auto* g = C_Game4::instance.get()) found = true, g->f_Init();
+      break;
+    case 5:
+      if (auto* g = C_Game5::instance.get()) found = true, g->f_Init();
+      break;
+    case 6:
+      if (auto* g = C_Game6::instance.get()) found = true, g->f_Init();
+      break;
+    default: break;
   }
+  if (!found) eng::log::error("C_Menu: no controller for game " + std::to_string(game));
 }
 
 void C_Menu::f_zadergka() {
@@ -210,11 +220,20 @@ void C_Menu::f_zadergka() {
     return;
   }
   if (loc >= me_typeLocation::Game3 && loc <= me_typeLocation::Game6) {
-    const int game = loc - me_typeLocation::Game3 + 3;
-    if (game == 5) {
-      if (auto* g5 = C_Game5::instance.get()) g5->StopSounds();
-    } else if (auto* soon = C_GameNotReady::For(game)) {
-      soon->StopSounds();
+    switch (loc - me_typeLocation::Game3 + 3) {
+      case 3:
+        if (auto* g = C_Game3::instance.get()) g->StopSounds();
+        break;
+      case 4:
+        if (auto* g = C_Game4::instance.get()) g->StopSounds();
+        break;
+      case 5:
+        if (auto* g = C_Game5::instance.get()) g->StopSounds();
+        break;
+      case 6:
+        if (auto* g = C_Game6::instance.get()) g->StopSounds();
+        break;
+      default: break;
     }
   }
   OpenHub();

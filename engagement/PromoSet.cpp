@@ -250,4 +250,18 @@ std::string MarketBridge::GetAppMarketURL(std::string_view app_alias) {
   }
 }
 
+std::string MarketBridge::WebAddress(std::string_view url) {
+  constexpr std::string_view app = "market://details?id=", pub = "market://search?q=pub:";
+  if (url.substr(0, app.size()) == app)
+    return "https://play.google.com/store/apps/details?id=" + UrlEscape(url.substr(app.size()));
+  if (url.substr(0, pub.size()) == pub)
+    return "https://play.google.com/store/apps/developer?id=" + UrlEscape(url.substr(pub.size()));
+  return std::string(url);
+}
+
+bool MarketBridge::OpenStorePage(std::string_view url) {
+  if (eng::Platform::platform() == eng::RuntimePlatform::Android) return eng::Platform::openURL(url);
+  return eng::Platform::openURL(WebAddress(url));
+}
+
 }  // namespace Zell::Engagement

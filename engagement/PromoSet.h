@@ -77,6 +77,12 @@ class MarketBridge {
  public:
   static constexpr const char* kAppStorePrefix = "https://apps.apple.com/app/";
   static std::string GetAppMarketURL(std::string_view app_alias);
+  // The store's web address for a market link (app page or publisher search), for platforms
+  // without the store app; other links are returned as they are.
+  static std::string WebAddress(std::string_view market_url);
+  // Opens a store page through the platform's link service: the market link on Android, the web
+  // address elsewhere (headless runs only record it).
+  static bool OpenStorePage(std::string_view market_url);
 };
 
 }  // namespace Zell::Engagement

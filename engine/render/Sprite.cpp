@@ -312,6 +312,33 @@ SpriteRef Sprite::fromSurface(std::string name, SDL_Surface* surface, Vec2 pivot
   return std::make_shared<Sprite>(std::move(name), image, SDL_Rect{0, 0, surface->w, surface->h}, pivot, ppu);
 }
 
+SpriteRef Sprite::decode(std::string name, std::string_view bytes, std::string* error, Vec2 pivot, float ppu) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (error) *error = bytes.empty() ? "no bytes" : "too many bytes";
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!surface) {
+    if (error) *error = IMG_GetError();
+    return nullptr;
+  }
+  return fromSurface(std::move(name), surface, pivot, ppu);
+}
+
+bool Sprite::writePng(const std::string& file, std::string* error) const {
+  SDL_Surface* surface = image_ ? image_->surface() : nullptr;
+  if (!surface) {
+    if (error) *error = "no image";
+    return false;
+  }
+  if (IMG_SavePNG(surface, file.c_str()) != 0) {
+    if (error) *error = IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
 const SpriteRef& Sprite::white() {
   static SpriteRef s = [] {
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -41,11 +41,14 @@ TEST_F(Loopback, RoutesAnswerAndRequestsAreRecorded) {
   auto echo = fetch("/echo?bundle=com.example%2Fx&platform=0");
   EXPECT_EQ(echo->status(), 201);
   EXPECT_EQ(echo->body(), "bundle=com.example/x");
+  const std::string png = fbtest::LoopbackHttpServer::png(128, 128);
+  server_.serve("/icon.png", {200, png, "image/png"});
+  EXPECT_EQ(fetch("/icon.png")->body(), png) << "binary bodies arrive as sent";
   auto none = fetch("/nothing-here");
   EXPECT_EQ(none->status(), 404);
 
   auto log = server_.requests();
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[1].path, "/echo");
   EXPECT_EQ(log[1].target, "/echo?bundle=com.example%2Fx&platform=0");
   EXPECT_EQ(log[1].query.at("platform"), "0");

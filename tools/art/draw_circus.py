@@ -255,6 +255,244 @@ def hub_drum():
     return p
 
 
+# ---------------------------------------------------------------------------------- the trick games
+# Props of the strongman, the clown and the juggler, drawn at their size in the ring; pivot at the
+# middle unless said otherwise (the weights and toys on the floor: at the bottom centre).
+STONE = "#AEB4C2"
+DENIM = "#5E7FB8"
+LEAF = "#9CC27A"
+ROSE = "#F7B2C6"
+TANGERINE = "#F7A25E"
+
+
+def dumbbell():
+    """A small pink dumbbell lying on the floor; pivot at the bottom centre."""
+    p = Part("dumbbell")
+    p.capsule(-60, -34, 60, -34, 11, STONE, darker(STONE), 6)
+    for x in (-62, 62):
+        p.ellipse(x, -34, 26, 34, ROSE, darker(ROSE), 7)
+        p.ellipse(x - 6, -48, 7, 12, "#FFFFFF", None, 0, 'opacity="0.45"')
+    return p
+
+
+def kettlebell():
+    """A round teal kettlebell with a handle and a star; pivot at the bottom centre."""
+    p = Part("kettlebell")
+    p.path("M -40 -86 Q -44 -136 0 -136 Q 44 -136 40 -86", "none", darker(TEAL, 0.8), 18)
+    p.path("M -40 -86 Q -44 -136 0 -136 Q 44 -136 40 -86", "none", TEAL, 9)
+    p.ellipse(0, -48, 62, 52, TEAL, darker(TEAL), 7)
+    p.path(star_path(0, -46, 22, 10), SUN, darker(SUN), 4)
+    p.ellipse(-30, -70, 10, 16, "#FFFFFF", None, 0, 'opacity="0.4"')
+    return p
+
+
+def barbell():
+    """The big barbell: a long bar with two big round plates; pivot at the bottom centre."""
+    p = Part("barbell")
+    p.capsule(-150, -56, 150, -56, 10, STONE, darker(STONE), 6)
+    for side in (-1, 1):
+        x = side * 112
+        p.ellipse(x, -56, 30, 56, VELVET, darker(VELVET), 7)
+        p.ellipse(x + side * 26, -56, 20, 40, CORAL, darker(CORAL), 6)
+        p.ellipse(x - 8, -84, 7, 14, "#FFFFFF", None, 0, 'opacity="0.4"')
+    p.ellipse(0, -56, 26, 14, GOLD, darker(GOLD), 5)
+    return p
+
+
+def toy_dino():
+    """The clown's toy dinosaur: a round green dino on little feet; pivot at the bottom centre."""
+    p = Part("toy_dino")
+    g = LEAF
+    p.path("M 44 -60 Q 96 -64 110 -20 Q 84 -40 50 -30 Z", g, darker(g), 6)  # tail
+    for x in (-30, 24):
+        p.ellipse(x, -14, 18, 16, darker(g, 0.9), darker(g), 6)
+    p.ellipse(0, -58, 60, 48, g, darker(g), 7)
+    for x, y in ((-26, -104), (2, -110), (30, -100)):
+        p.path(f"M {x - 14} {y + 12} Q {x} {y - 18} {x + 14} {y + 12} Z", SUN, darker(SUN), 5)
+    p.ellipse(-58, -104, 44, 34, g, darker(g), 7)
+    p.ellipse(-48, -82, 28, 10, lighter(g, 0.4), None, 0)
+    p.circle(-66, -114, 8, INK)
+    p.circle(-63, -117, 3, "#FFFFFF")
+    p.path("M -92 -92 Q -78 -82 -60 -88", "none", INK, 4)
+    p.ellipse(-10, -66, 26, 20, lighter(g, 0.35), None, 0)
+    return p
+
+
+def horn():
+    """The clown's horn: a red rubber bulb and a golden trumpet; pivot at the middle."""
+    p = Part("horn")
+    p.path("M -10 -18 L 70 -44 Q 110 -54 112 0 Q 110 54 70 44 L -10 18 Z", GOLD, darker(GOLD), 7)
+    p.ellipse(104, 0, 14, 48, lighter(GOLD, 0.3), darker(GOLD), 6)
+    p.ellipse(-52, 0, 52, 44, VELVET, darker(VELVET), 7)
+    p.ellipse(-66, -18, 14, 9, "#FFFFFF", None, 0, 'opacity="0.45"')
+    return p
+
+
+def jack_box(opened):
+    """The jack-in-the-box: a starry box; opened, a smiling jack on a spring springs out of it."""
+    p = Part("jack_box_open" if opened else "jack_box")
+    if opened:
+        p.path("M -58 -120 Q -70 -150 -56 -176", "none", STONE, 8)
+        p.path("M -10 -120 " + " ".join(f"Q {(-1) ** k * 26} {-128 - k * 14} 0 {-134 - k * 14}" for k in range(4)),
+               "none", darker(STONE), 8)
+        p.circle(0, -216, 42, ROSE, darker(ROSE), 6)
+        p.path("M -40 -236 L 0 -290 L 40 -236 Z", TEAL, darker(TEAL), 6)
+        p.circle(0, -292, 12, SUN, darker(SUN), 4)
+        p.circle(-15, -222, 6, INK)
+        p.circle(15, -222, 6, INK)
+        p.circle(0, -208, 9, VELVET)
+        p.path("M -18 -196 Q 0 -182 18 -196", "none", INK, 5)
+        p.path("M -70 -120 L 70 -120 L 96 -168 L -44 -168 Z", darker(TEAL, 0.9), darker(TEAL, 0.65), 6)
+    p.path("M -70 -120 L 70 -120 L 70 0 L -70 0 Z", SUN, darker(SUN), 7)
+    for x, y, c in ((-34, -84, CORAL), (30, -40, TEAL), (-20, -26, PLUM), (34, -92, VELVET)):
+        p.path(star_path(x, y, 18, 8), c, darker(c), 4)
+    if not opened:
+        p.path("M -78 -120 L 78 -120 L 78 -136 L -78 -136 Z", TEAL, darker(TEAL), 6)
+    p.path("M 70 -70 L 96 -70", "none", darker(STONE), 8)
+    p.circle(100, -70, 12, CORAL, darker(CORAL), 5)
+    return p
+
+
+def toy_drum():
+    """A toy drum with two sticks lying on top; pivot at the bottom centre."""
+    p = Part("toy_drum")
+    p.path("M -80 -110 L -80 -20 Q 0 6 80 -20 L 80 -110 Z", CORAL, darker(CORAL), 7)
+    for k in range(-3, 4):
+        x = k * 24
+        p.path(f"M {x - 12} -104 L {x + 12} -30", "none", CREAM, 5)
+    p.path("M -80 -30 Q 0 -6 80 -30", "none", GOLD, 10)
+    p.ellipse(0, -110, 80, 22, CREAM, darker(CREAM, 0.75), 7)
+    p.path("M -70 -150 L 20 -118", "none", WOOD, 9)
+    p.path("M 70 -150 L -20 -118", "none", WOOD, 9)
+    p.circle(-72, -151, 11, SUN, darker(SUN), 4)
+    p.circle(72, -151, 11, SUN, darker(SUN), 4)
+    return p
+
+
+def teddy_bear():
+    """A soft brown teddy bear sitting; pivot at the bottom centre."""
+    p = Part("teddy_bear")
+    b = "#C99A6E"
+    for x in (-36, 36):
+        p.ellipse(x, -22, 26, 22, b, darker(b), 6)
+        p.ellipse(x, -20, 13, 11, lighter(b, 0.4), None, 0)
+    p.ellipse(0, -66, 50, 50, b, darker(b), 7)
+    p.ellipse(0, -58, 30, 30, lighter(b, 0.35), None, 0)
+    for x in (-50, 50):
+        p.ellipse(x, -78, 16, 26, b, darker(b), 6)
+    for x in (-34, 34):
+        p.circle(x, -160, 18, b, darker(b), 6)
+        p.circle(x, -160, 9, lighter(b, 0.4), None, 0)
+    p.circle(0, -130, 42, b, darker(b), 7)
+    p.ellipse(0, -118, 20, 15, lighter(b, 0.4), None, 0)
+    p.ellipse(0, -124, 8, 6, INK)
+    p.circle(-15, -140, 5, INK)
+    p.circle(15, -140, 5, INK)
+    p.path("M -7 -112 Q 0 -106 7 -112", "none", INK, 3)
+    p.path("M -20 -92 L 20 -92 L 10 -82 L -10 -82 Z", CORAL, darker(CORAL), 4)
+    return p
+
+
+def ball(name, colour):
+    """A juggling ball with a cream band and a shine; pivot at the middle."""
+    p = Part(name)
+    p.circle(0, 0, 46, colour, darker(colour), 7)
+    p.path("M -44 -10 Q 0 12 44 -10 L 42 8 Q 0 30 -42 8 Z", CREAM, None, 0, 'opacity="0.9"')
+    p.ellipse(-16, -22, 12, 8, "#FFFFFF", None, 0, 'opacity="0.5"')
+    return p
+
+
+def boot():
+    p = Part("boot")
+    brown = "#B9855A"
+    p.path("M -36 -70 L 20 -70 L 20 -4 L 64 10 Q 84 20 78 40 L -40 40 Q -48 40 -44 20 Z", brown, darker(brown), 7)
+    p.path("M -44 28 L 80 28 L 78 40 L -40 40 Z", darker(brown, 0.8), None, 0)
+    p.path("M -40 -70 L 24 -70 L 24 -54 L -40 -54 Z", WOOD, darker(WOOD), 5)
+    for y in (-36, -16):
+        p.path(f"M -20 {y} L 8 {y}", "none", CREAM, 5)
+    return p
+
+
+def fish():
+    """A goldfish."""
+    p = Part("fish")
+    c = TANGERINE
+    p.path("M 40 0 L 84 -32 Q 76 0 84 32 Z", c, darker(c), 6)
+    p.ellipse(-6, 0, 56, 34, c, darker(c), 7)
+    p.path("M -20 -30 Q 0 -50 20 -30", c, darker(c), 5)
+    p.circle(-36, -8, 8, CREAM, darker(CREAM), 2)
+    p.circle(-36, -8, 4, INK)
+    for x in (0, 16):
+        p.path(f"M {x} -18 Q {x + 10} 0 {x} 18", "none", darker(c, 0.85), 4)
+    return p
+
+
+def teapot():
+    p = Part("teapot")
+    c = PLUM
+    p.path("M 44 -10 Q 84 -20 90 -48", "none", darker(c), 16)
+    p.path("M 44 -10 Q 84 -20 90 -48", "none", c, 8)
+    p.path("M -46 -24 Q -86 -24 -80 6 Q -74 30 -46 20", "none", darker(c), 14)
+    p.path("M -46 -24 Q -86 -24 -80 6 Q -74 30 -46 20", "none", c, 6)
+    p.ellipse(0, 0, 52, 44, c, darker(c), 7)
+    p.ellipse(0, -42, 30, 10, lighter(c, 0.3), darker(c), 5)
+    p.circle(0, -56, 9, SUN, darker(SUN), 4)
+    p.circle(-14, 4, 9, CREAM)
+    p.circle(16, 10, 6, CREAM)
+    return p
+
+
+def bucket():
+    p = Part("bucket")
+    p.path("M -46 -50 Q 0 -110 46 -50", "none", darker(STONE), 6)
+    p.path("M -50 -48 L 50 -48 L 38 48 L -38 48 Z", MINT, darker(MINT), 7)
+    p.ellipse(0, -48, 50, 12, lighter(MINT, 0.3), darker(MINT), 6)
+    p.path("M -44 0 L 44 0", "none", CREAM, 8)
+    return p
+
+
+def pop():
+    """The pop shown where a thing was tapped away: a soft white puff with little stars."""
+    p = Part("pop")
+    for k in range(8):
+        a = math.radians(k * 45)
+        p.circle(math.cos(a) * 42, math.sin(a) * 42, 26, CREAM, darker(CREAM, 0.85), 5)
+    p.circle(0, 0, 40, "#FFFFFF", None, 0)
+    for k in range(5):
+        a = math.radians(k * 72 - 90)
+        p.path(star_path(math.cos(a) * 86, math.sin(a) * 86, 16, 7), SUN, darker(SUN), 4)
+    return p
+
+
+def fan(name, colour):
+    """A child in the audience seen from the ring: head and shoulders; pivot at the bottom centre."""
+    p = Part(name)
+    p.path("M -62 0 Q -60 -54 0 -58 Q 60 -54 62 0 Z", darker(colour, 0.9), darker(colour, 0.7), 6)
+    p.circle(0, -96, 46, colour, darker(colour), 6)
+    for x in (-36, 36):
+        p.circle(x, -136, 16, colour, darker(colour), 5)
+    p.circle(-15, -100, 6, INK)
+    p.circle(15, -100, 6, INK)
+    p.path("M -16 -80 Q 0 -66 16 -80", "none", INK, 4)
+    p.circle(-28, -84, 7, "#FF9DB0", None, 0, 'opacity="0.7"')
+    p.circle(28, -84, 7, "#FF9DB0", None, 0, 'opacity="0.7"')
+    return p
+
+
+def fan_hand(name, colour):
+    """A clapping hand of the audience (a soft mitten); pivot at the wrist."""
+    p = Part(name)
+    p.ellipse(0, -26, 20, 28, colour, darker(colour), 5)
+    p.ellipse(-18, -24, 8, 12, colour, darker(colour), 4)
+    return p
+
+
+TRICK_PROPS = [dumbbell, kettlebell, barbell, toy_dino, horn, lambda: jack_box(False), lambda: jack_box(True),
+               toy_drum, teddy_bear, lambda: ball("ball_blue", "#5E9BE0"), lambda: ball("ball_green", "#6CC48A"),
+               lambda: ball("ball_red", "#E8505B"), boot, fish, teapot, bucket, pop]
+FANS = [("fan_rose", ROSE), ("fan_sky", "#A7CBEA"), ("fan_lilac", "#C8B4EA"), ("fan_sun", SUN)]
+
+
 # ---------------------------------------------------------------------------------- backgrounds
 def background(name, comment, body):
     return (f'<?xml version="1.0" encoding="UTF-8"?>\n<!-- {comment} Drawn by tools/art/draw_circus.py -->\n'
@@ -347,6 +585,14 @@ def main():
     write(PROPS, "curtains", curtains(), "", None)
     write(BACKS, "circus_ring", ring_background(), "", None)
     write(BACKS, "circus_photo", photo_background(), "", None)
+    for f in TRICK_PROPS:
+        t = f()
+        write(PROPS, t.name, t, f"Trick game prop {t.name}.", {"pivot": t.pivot_of(0, 0), "ppu": 100})
+    for name, colour in FANS:
+        t = fan(name, colour)
+        write(PROPS, name, t, "A child in the audience; pivot at the bottom centre.", {"pivot": t.pivot_of(0, 0), "ppu": 100})
+        hand = fan_hand(name + "_hand", lighter(colour, 0.25))
+        write(PROPS, hand.name, hand, "A clapping hand of the audience; pivot at the wrist.", {"pivot": hand.pivot_of(0, 0), "ppu": 100})
     print("drew the circus")
 
 
