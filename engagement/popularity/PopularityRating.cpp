@@ -110,21 +110,23 @@ std::function<PopularityData::FetchResult(const std::string&)>& PopularityData::
 
 eng::Routine PopularityData::DownloadData(std::string url, std::function<void(std::string)> callback) {
   std::string result;
-  if (eng::Platform::internetReachability() != eng::NetworkReachability::NotReachable && S().fetch) {
+  std::string error;
+  eng::net::WebRequestRef request;
+  const bool reachable = eng::Platform::internetReachability() != eng::NetworkReachability::NotReachable;
+  if (reachable && S().fetch) {
     co_await eng::wait::nextFrame();
     FetchResult r = S().fetch(url);
-    if (!r.error.empty())
-      eng::log::error("PopularityData: data download eror: " + r.error + ". URL:" + url);
-    else
-      result = std::move(r.body);
-  } else if (eng::Platform::internetReachability() != eng::NetworkReachability::NotReachable) {
-    auto request = eng::net::WebRequest::get(url, S().options);
-    co_await eng::wait::until([request] { return request->done(); });
-    if (request->isError())
-      eng::log::error("PopularityData: data download eror: " + request->error() + ". URL:" + url);
-    else
-      result = request->body();
+    error = std::move(r.error);
+    if (error.empty()) result = std::move(r.body);
+  } else if (reachable) {
+    request = eng::net::WebRequest::get(url, S().options);
+    // (A frame at a time: GCC 12 mishandles a lambda made inside the co_await expression.)
+    while (!request->done()) co_await eng::wait::nextFrame();
+    if (request->isError()) error = request->error();
+    else result = request->body();
+    request.reset();
   }
+  if (!error.empty()) eng::log::error("PopularityData: data download eror: " + error + ". URL:" + url);
   if (callback) callback(std::move(result));
 }
 
