@@ -22,6 +22,7 @@
 #include "ads/StandInAdScreen.h"
 #include "engagement/ExternalLinksManager.h"
 #include "engagement/ParentGate.h"
+#include "engagement/PromoTestGame.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
@@ -56,14 +57,8 @@ class PromoPanelTest : public ::testing::Test {
                      {"icon_url", server.url("/icons/" + bundle + ".png")}});
     }
     server.serve(kSetPath, {200, nlohmann::json{{"promo_set", set}, {"pub", "ZellPub"}}.dump(), "application/json"});
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "promo", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
+    auto o = promotest::gameOptions(server);
     o.start_scene = "MainMenu";
-    std::string host = server.base();
-    o.tweak = [host](eng::EngineConfig& c) {
-      c.host_ads = "off";
-      c.options[PromoModule::kHostOption] = host;
-    };
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
     trace_token = eng::trace::addListener([this](const nlohmann::json& line) {
