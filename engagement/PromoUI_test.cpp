@@ -243,16 +243,18 @@ TEST_F(PromoPanelTest, AnIconOpensItsStorePageOnlyAfterTheParentGate) {
   start({{"org.demo.a", 1}, {"org.demo.noalias", 1}});
   waitForApps(2);
   game->step(5);
+  // The icon of each app nearest the middle of the window (well inside the mask).
   PromoButton* with_alias = nullptr;
   PromoButton* without = nullptr;
+  const float middle = screenOf(mask()).x;
+  auto nearer = [middle](PromoButton* a, PromoButton* b) {
+    return !a || std::abs(screenOf(b->gameObject()).x - middle) < std::abs(screenOf(a->gameObject()).x - middle);
+  };
   for (auto* b : buttonsLeftToRight()) {
     auto* img = b->gameObject()->find("Icon")->getComponent<eng::ui::Image>();
     EXPECT_NE(img->sprite_ref, nullptr) << "icons from the server are shown";
-    const eng::Vec2 c = screenOf(b->gameObject());
-    const bool inside = c.x > 0 && c.x < eng::Screen::width();
-    if (!inside) continue;
-    if (b->GetAppBundle() == "org.demo.a" && !with_alias) with_alias = b;
-    if (b->GetAppBundle() == "org.demo.noalias" && !without) without = b;
+    if (b->GetAppBundle() == "org.demo.a" && nearer(with_alias, b)) with_alias = b;
+    if (b->GetAppBundle() == "org.demo.noalias" && nearer(without, b)) without = b;
   }
   ASSERT_NE(with_alias, nullptr);
   ASSERT_NE(without, nullptr);
