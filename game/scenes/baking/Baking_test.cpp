@@ -13,106 +13,19 @@
 #include "engine/tween/Tween.h"
 #include "framework/SceneLoader.h"
 #include "game/scenes/baking/Baking.h"
+#include "game/testing/StorySceneTest.h"
 #include "BuildPaths.h"
 
 using namespace game;
 
 namespace {
 
-struct Sound {
-  std::string name, group;
-  double at;
-  float length;
-};
-
-class BakingTest : public ::testing::Test {
+// The shared story-scene fixture; a drop here settles one frame after the last move.
+class BakingTest : public game::testing::StorySceneTest {
  public:
-  void start(const std::string& scene) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.start_scene = scene;
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
-      std::string ev = e.value("ev", "");
-      if (ev == "sound")
-        sounds.push_back({e.value("name", ""), e.value("group", ""), eng::Time::time(), e.value("length", 0.0f)});
-      else if (ev == "switch_request") switches.push_back(e.value("target", ""));
-      else if (ev == "pref") prefs.push_back(e.value("key", ""));
-    });
-    log_ = eng::log::addSink([this](eng::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 5));
-    switches.clear();  // the way in
-  }
-  void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-    eng::log::removeSink(log_);
-  }
-  void tap(const std::string& name) {
-    ASSERT_TRUE(eng::inject::tap(name)) << name;
-    game->step(3);
-  }
-  // Pointer steps, one frame each.
-  void press(eng::Vec3 p) {
-    eng::inject::pressWorld(p);
-    game->step(1);
-  }
-  void moveTo(eng::Vec3 p) {
-    eng::inject::moveWorld(p);
-    game->step(1);
-  }
-  void release(eng::Vec3 p) {
-    eng::inject::releaseWorld(p);
-    game->step(1);
-  }
-  void drag(const std::vector<eng::Vec3>& path) {
-    eng::inject::dragWorld(path, 6);
-    while (eng::inject::busy()) game->step(1);
-    game->step(1);
-  }
-  static eng::GameObject* find(const std::string& path) {
-    eng::Scene* scene = eng::SceneManager::activeScene();
-    std::string_view p(path);
-    auto slash = p.find('/');
-    for (std::size_t i = 0; scene && i < scene->rootCount(); ++i) {
-      eng::GameObject* r = scene->root(i);
-      if (!r || r->name() != p.substr(0, slash)) continue;
-      if (slash == std::string_view::npos) return r;
-      if (auto* g = r->find(p.substr(slash + 1))) return g;
-    }
-    ADD_FAILURE() << "no object " << path;
-    return eng::GameObject::create("missing (test)");
-  }
-  static eng::Vec3 centre(const std::string& path) {
-    auto* c = find(path)->getComponent<eng::Collider2D>();
-    if (!c) return find(path)->transform().position();
-    eng::Bounds2D b = c->bounds();
-    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, 0};
-  }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (auto& s : sounds) n += s.name == name;
-    return n;
-  }
-  const Sound* startingWith(const std::string& prefix) const {
-    for (auto& s : sounds)
-      if (s.name.rfind(prefix, 0) == 0) return &s;
-    return nullptr;
-  }
-  bool logged(const std::string& line) const {
-    for (auto& l : logs)
-      if (l.find(line) != std::string::npos) return true;
-    return false;
-  }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<Sound> sounds;
-  std::vector<std::string> switches, prefs, logs;
-
- private:
-  int trace_ = 0, log_ = 0;
+  void drag(const std::vector<eng::Vec3>& path) { StorySceneTest::drag(path, 6, 1); }
 };
+using Sound = game::testing::HeardSound;
 
 // ---------------------------------------------------------------- the dough
 
