@@ -75,4 +75,4 @@ static void BM_Load500ObjectSceneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Load500ObjectSceneFile)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+

@@ -3,24 +3,196 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Workers.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<float> samples)
-    : name_(std::move(name)), frequency_(frequency), channels_(std::max(channels, 1)), samples_(std::move(samples)) {
-  frames_ = static_cast<std::int64_t>(samples_.size() / static_cast<std::size_t>(channels_));
-  samples_.resize(static_cast<std::size_t>(frames_ * channels_));
+    : name_(std::move(name)), frequency_(frequency), channels_(std::max(channels, 1)) {
+  frames_ = static_cast<std::int64_t>(samples.size() / static_cast<std::size_t>(channels_));
+  samples.resize(static_cast<std::size_t>(frames_ * channels_));
+  owned_ = std::make_shared<const Pcm>(std::move(samples));
 }
+
+AudioClip::AudioClip(std::string name, int frequency, int channels, std::int64_t frames, std::filesystem::path file)
+    : name_(std::move(name)),
+      frequency_(frequency),
+      channels_(std::max(channels, 1)),
+      frames_(std::max<std::int64_t>(frames, 0)),
+      file_(std::move(file)) {}
+
+// ---------------------------------------------------------------- decoded samples
+
+// A decode that has been asked for: whoever claims it first (a worker, or a thread that needs the
+// samples before a worker got to it) runs it; the others wait for it.
+struct PendingDecode {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::atomic<bool> claimed{false};
+  bool done = false;
+  AudioClip::PcmRef pcm;
+};
+
+namespace {
+
+constexpr std::size_t kDefaultSampleBudget = 24u << 20;
+
+// Decoded samples of file clips, most recently used first. An entry leaves when the budget is
+// exceeded and only the cache still holds it; a clip playing keeps its samples through its voice.
+struct SampleCache {
+  struct Entry {
+    AudioClip::PcmRef pcm;
+    std::size_t bytes;
+  };
+  std::mutex mutex;
+  std::list<Entry> lru;
+  std::unordered_map<const AudioClip::Pcm*, std::list<Entry>::iterator> index;
+  std::size_t bytes = 0;
+  std::size_t budget = kDefaultSampleBudget;
+  std::atomic<std::size_t> decodes{0};
+
+  void trim() {
+    for (auto it = lru.end(); bytes > budget && it != lru.begin();) {
+      --it;
+      if (it->pcm.use_count() > 1) continue;  // in use
+      bytes -= it->bytes;
+      index.erase(it->pcm.get());
+      it = lru.erase(it);
+    }
+  }
+  void insert(const AudioClip::PcmRef& pcm) {
+    std::lock_guard lock(mutex);
+    if (index.contains(pcm.get())) return;
+    std::size_t size = pcm->size() * sizeof(float);
+    lru.push_front({pcm, size});
+    index[pcm.get()] = lru.begin();
+    bytes += size;
+    trim();
+  }
+  void touch(const AudioClip::Pcm* pcm) {
+    std::lock_guard lock(mutex);
+    if (auto it = index.find(pcm); it != index.end()) lru.splice(lru.begin(), lru, it->second);
+  }
+  void clear() {
+    std::lock_guard lock(mutex);
+    lru.clear();
+    index.clear();
+    bytes = 0;
+  }
+};
+SampleCache& sampleCache() {
+  static SampleCache c;
+  return c;
+}
+
+void runDecode(const AudioClip& clip, PendingDecode& pending, AudioClip::PcmRef (AudioClip::*decode)() const) {
+  AudioClip::PcmRef pcm = (clip.*decode)();
+  {
+    std::lock_guard lock(pending.mutex);
+    pending.pcm = pcm;
+    pending.done = true;
+  }
+  pending.cv.notify_all();
+}
+
+}  // namespace
+
+AudioClip::PcmRef AudioClip::decodeFile() const {
+  std::string error;
+  std::shared_ptr<AudioClip> full = loadFile(file_, &error);
+  sampleCache().decodes.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t want = static_cast<std::size_t>(frames_ * channels_);
+  PcmRef pcm = full ? full->owned_ : nullptr;
+  if (!pcm || pcm->size() != want || full->channels() != channels_) {
+    // The length the header gave is the one every caller was told: keep it, silent where the data end.
+    log::warning("AudioClip: " + name_ + ": " + (full ? "the decoded length differs from the header's" : error) +
+                 "; playing " + std::to_string(frames_) + " frames");
+    auto fixed = std::make_shared<Pcm>(want, 0.0f);
+    if (pcm && full->channels() == channels_) std::copy_n(pcm->begin(), std::min(want, pcm->size()), fixed->begin());
+    pcm = std::move(fixed);
+  }
+  sampleCache().insert(pcm);
+  {
+    std::lock_guard lock(mutex_);
+    weak_ = pcm;
+    pending_.reset();
+  }
+  return pcm;
+}
+
+AudioClip::PcmRef AudioClip::pcm() const {
+  if (owned_) return owned_;
+  std::shared_ptr<PendingDecode> pending;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto p = weak_.lock()) {
+      sampleCache().touch(p.get());
+      return p;
+    }
+    if (!pending_) pending_ = std::make_shared<PendingDecode>();
+    pending = pending_;
+  }
+  if (!pending->claimed.exchange(true)) {
+    runDecode(*this, *pending, &AudioClip::decodeFile);
+  } else {
+    std::unique_lock lock(pending->mutex);
+    pending->cv.wait(lock, [&] { return pending->done; });
+  }
+  return pending->pcm;
+}
+
+void AudioClip::prefetch() const {
+  if (owned_) return;
+  auto self = weak_from_this().lock();
+  if (!self) return;  // not shared: decoded when needed
+  std::shared_ptr<PendingDecode> pending;
+  {
+    std::lock_guard lock(mutex_);
+    if (!weak_.expired() || pending_) return;
+    pending_ = std::make_shared<PendingDecode>();
+    pending = pending_;
+  }
+  Workers::submit([self, pending] {
+    if (!pending->claimed.exchange(true)) runDecode(*self, *pending, &AudioClip::decodeFile);
+  });
+}
+
+bool AudioClip::decoded() const {
+  if (owned_) return true;
+  std::lock_guard lock(mutex_);
+  return !weak_.expired();
+}
+
+void AudioClips::setSampleBudget(std::size_t bytes) {
+  auto& c = sampleCache();
+  std::lock_guard lock(c.mutex);
+  c.budget = bytes;
+  c.trim();
+}
+std::size_t AudioClips::sampleBudget() {
+  std::lock_guard lock(sampleCache().mutex);
+  return sampleCache().budget;
+}
+std::size_t AudioClips::cachedSampleBytes() {
+  std::lock_guard lock(sampleCache().mutex);
+  return sampleCache().bytes;
+}
+std::size_t AudioClips::decodeCount() { return sampleCache().decodes.load(); }
 
 // ---------------------------------------------------------------- WAV
 
@@ -207,6 +379,88 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const fs::path& file, std::string
   return nullptr;
 }
 
+// ---------------------------------------------------------------- headers
+
+namespace {
+
+std::int64_t le64(const std::uint8_t* p) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(le32(p)) | (static_cast<std::uint64_t>(le32(p + 4)) << 32));
+}
+
+// An Ogg page header at `p` with `avail` bytes from there: its whole size, or 0 when it is not one.
+std::size_t oggPageSize(const std::uint8_t* p, std::size_t avail) {
+  if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return 0;
+  std::size_t segments = p[26];
+  if (avail < 27 + segments) return 0;
+  std::size_t body = 0;
+  for (std::size_t i = 0; i < segments; ++i) body += p[27 + i];
+  return 27 + segments + body;
+}
+
+std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) {
+    fail(error, "cannot read " + file.string());
+    return nullptr;
+  }
+  const auto size = static_cast<std::size_t>(in.tellg());
+  // The first page holds the identification header (channels, rate).
+  std::vector<std::uint8_t> head(std::min<std::size_t>(size, 4096));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  std::size_t first = oggPageSize(head.data(), head.size());
+  if (first == 0 || (head[5] & 0x02) == 0 || first > head.size()) {
+    fail(error, "not an Ogg Vorbis stream");
+    return nullptr;
+  }
+  const std::uint8_t* id = head.data() + 27 + head[26];
+  std::size_t id_len = first - (27 + head[26]);
+  if (id_len < 30 || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0 || le32(id + 7) != 0) {
+    fail(error, "not an Ogg Vorbis stream");
+    return nullptr;
+  }
+  const int channels = id[11];
+  const auto rate = static_cast<std::int64_t>(le32(id + 12));
+  const std::uint32_t serial = le32(head.data() + 14);
+  if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) {
+    fail(error, "unsupported Ogg Vorbis layout");
+    return nullptr;
+  }
+  // The last page (end of stream, same serial, ending the file) holds the total length.
+  std::vector<std::uint8_t> tail(std::min<std::size_t>(size, 65536 + 4096));
+  in.seekg(static_cast<std::streamoff>(size - tail.size()));
+  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  if (!in) {
+    fail(error, "cannot read " + file.string());
+    return nullptr;
+  }
+  for (std::size_t pos = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; pos-- > 0;) {
+    const std::uint8_t* p = tail.data() + pos;
+    std::size_t page = oggPageSize(p, tail.size() - pos);
+    if (page == 0 || pos + page != tail.size()) continue;
+    if ((p[5] & 0x04) == 0 || le32(p + 14) != serial) break;  // cut off, or another stream at the end
+    std::int64_t granule = le64(p + 6);
+    if (granule < 0) break;
+    return std::make_shared<AudioClip>(file.stem().string(), static_cast<int>(rate), channels, granule, file);
+  }
+  fail(error, "the stream's length is not in its last page");
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::readHeader(const fs::path& file, std::string* error) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".ogg") return oggHeader(file, error);
+  if (ext == ".wav") {
+    // Plain samples after a short header: read as they are (the game ships Ogg Vorbis clips).
+    return loadFile(file, error);
+  }
+  fail(error, "not a clip file type: " + file.filename().string());
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- cache
 
 namespace {
@@ -242,7 +496,9 @@ AudioClipRef AudioClips::load(std::string_view path) {
   if (!file) {
     error = "no clip resource";
   } else {
-    clip = AudioClip::loadFile(*file, &error);
+    // Known by its header; a file whose header does not tell its length is decoded at once.
+    clip = AudioClip::readHeader(*file, &error);
+    if (!clip) clip = AudioClip::loadFile(*file, &error);
   }
   std::lock_guard lock(c.mutex);
   if (!clip) {
@@ -293,6 +549,7 @@ void AudioClips::clearCache() {
   std::lock_guard lock(c.mutex);
   c.clips.clear();
   c.failed.clear();
+  sampleCache().clear();
 }
 
 std::size_t AudioClips::cachedCount() {
@@ -309,6 +566,8 @@ bool FieldCodec<AudioClipRef>::read(const nlohmann::json& j, AudioClipRef& out, 
   if (!j.is_string()) return false;
   out = AudioClips::load(j.get<std::string>());
   if (!out) ctx.problem("clip \"" + j.get<std::string>() + "\" is missing");
+  // A clip the scene names is decoded while the scene loads.
+  else if (AudioMixer::instance().mixing()) out->prefetch();
   return true;
 }
 

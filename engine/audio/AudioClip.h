@@ -1,13 +1,18 @@
 #pragma once
-// Sound clips, decoded once from WAV or OGG (Vorbis) into interleaved 32-bit float samples.
+// Sound clips from WAV or OGG (Vorbis), as interleaved 32-bit float samples.
 //
 //   auto clip = eng::AudioClips::load("Sounds/NonLanguage/Button - Click");   // cached
 //   clip->length();                                                          // seconds
+//
+// A clip loaded from a file is known by its header first (rate, channels, exact length); its samples
+// are decoded when first needed (`pcm()`), or ahead of that on a worker thread (`prefetch()`), and
+// kept in a cache of bounded size that lets clips nobody plays go again.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,10 +23,15 @@
 
 namespace eng {
 
-class AudioClip {
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
  public:
+  using Pcm = std::vector<float>;
+  using PcmRef = std::shared_ptr<const Pcm>;
+
   // `samples` holds `frames × channels` values in -1..1, frame by frame.
   AudioClip(std::string name, int frequency, int channels, std::vector<float> samples);
+  // A clip of this file whose header gave its layout and length; decoded on first need.
+  AudioClip(std::string name, int frequency, int channels, std::int64_t frames, std::filesystem::path file);
 
   const std::string& name() const { return name_; }
   int frequency() const { return frequency_; }
@@ -29,12 +39,21 @@ class AudioClip {
   // Sample frames per channel.
   std::int64_t samples() const { return frames_; }
   double length() const { return frequency_ > 0 ? static_cast<double>(frames_) / frequency_ : 0.0; }
-  std::span<const float> data() const { return samples_; }
+  // The samples (`samples() × channels()` values), decoding them now if nothing has yet; never null.
+  // Thread-safe. Holding the reference keeps them in memory.
+  PcmRef pcm() const;
+  // Starts decoding on a worker thread unless the samples are in memory or on their way.
+  void prefetch() const;
+  // In memory now (made in code, or decoded and not let go since).
+  bool decoded() const;
   // The value of channel `ch` at frame `frame` (0 outside the clip).
   float sample(std::int64_t frame, int ch) const {
     if (frame < 0 || frame >= frames_) return 0.0f;
-    return samples_[static_cast<std::size_t>(frame * channels_ + ch)];
+    return (*pcm())[static_cast<std::size_t>(frame * channels_ + ch)];
   }
+  // Layout and length from the file's header alone (a WAV file is read whole); nullptr with `error`
+  // set when the file is not a clip or its length cannot be told without decoding it (a cut-off stream).
+  static std::shared_ptr<AudioClip> readHeader(const std::filesystem::path& file, std::string* error = nullptr);
 
   // Decoders. `name` becomes the clip's name; nullopt with `error` set when the data are not a clip.
   static std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::string name, std::string* error = nullptr);
@@ -43,11 +62,18 @@ class AudioClip {
   static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, std::string* error = nullptr);
 
  private:
+  friend class AudioClips;
+  PcmRef decodeFile() const;
+
   std::string name_;
   int frequency_ = 0;
   int channels_ = 0;
   std::int64_t frames_ = 0;
-  std::vector<float> samples_;
+  std::filesystem::path file_;  // empty: the samples were given
+  PcmRef owned_;                // given samples: kept for the clip's life
+  mutable std::mutex mutex_;
+  mutable std::weak_ptr<const Pcm> weak_;  // decoded samples while anyone (the cache, a voice) holds them
+  mutable std::shared_ptr<struct PendingDecode> pending_;
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
@@ -63,6 +89,14 @@ class AudioClips {
   static std::vector<AudioClipRef> loadFolder(std::string_view folder, bool recursive = true);
   static void clearCache();
   static std::size_t cachedCount();
+
+  // Decoded samples kept for clips nobody is playing, in bytes (default 24 MB); clips beyond it go,
+  // least recently used first, and are decoded again when next needed.
+  static void setSampleBudget(std::size_t bytes);
+  static std::size_t sampleBudget();
+  static std::size_t cachedSampleBytes();
+  // How many clip decodes ran (bench and tests).
+  static std::size_t decodeCount();
 };
 
 // 16-bit PCM WAV output (the --audio-out mix, test fixtures).

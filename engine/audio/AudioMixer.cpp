@@ -14,12 +14,15 @@ void AudioVoice::playVoice() {
   position_ = 0;
   paused_ = false;
   playing_ = clip != nullptr;
+  if (playing_ && AudioMixer::instance().mixing()) clip->prefetch();
 }
 
 void AudioVoice::stopVoice() {
   playing_ = false;
   paused_ = false;
   position_ = 0;
+  pcm_.reset();
+  pcm_clip_ = nullptr;
 }
 
 void AudioVoice::pauseVoice() {
@@ -52,6 +55,7 @@ void AudioMixer::reset() {
   voices_.clear();
   carry_ = 0;
   block_.clear();
+  mixing_ = false;
 }
 
 // Advances one voice over `frames` output frames, adding its signal to `out` when given.
@@ -61,6 +65,7 @@ void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float 
   if (length <= 0) {
     v.playing_ = false;
     v.position_ = 0;
+    v.pcm_.reset();
     return;
   }
   const double step = static_cast<double>(clip.frequency()) / AudioMixer::kFrequency * std::max(0.0f, v.pitch);
@@ -78,8 +83,15 @@ void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float 
       }
     }
     v.position_ = end;
+    if (!v.playing_) v.pcm_.reset();
     return;
   }
+  if (!v.pcm_ || v.pcm_clip_ != &clip) {
+    v.pcm_ = clip.pcm();
+    v.pcm_clip_ = &clip;
+  }
+  const float* data = v.pcm_->data();
+  auto sample = [&](std::int64_t frame, int ch) { return data[frame * channels + ch]; };
   double pos = v.position_;
   for (std::int64_t i = 0; i < frames; ++i) {
     if (pos >= static_cast<double>(length)) {
@@ -94,9 +106,9 @@ void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float 
     float frac = static_cast<float>(pos - static_cast<double>(f0));
     std::int64_t f1 = f0 + 1;
     if (f1 >= length) f1 = v.loop ? 0 : f0;
-    float l = clip.sample(f0, 0) + (clip.sample(f1, 0) - clip.sample(f0, 0)) * frac;
+    float l = sample(f0, 0) + (sample(f1, 0) - sample(f0, 0)) * frac;
     float r = l;
-    if (channels > 1) r = clip.sample(f0, 1) + (clip.sample(f1, 1) - clip.sample(f0, 1)) * frac;
+    if (channels > 1) r = sample(f0, 1) + (sample(f1, 1) - sample(f0, 1)) * frac;
     out[2 * i] += l * gain;
     out[2 * i + 1] += r * gain;
     pos += step;
@@ -109,6 +121,7 @@ void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float 
     }
   }
   v.position_ = pos;
+  if (!v.playing_) v.pcm_.reset();
 }
 
 void AudioMixer::render(std::span<float> out, std::int64_t frames) {

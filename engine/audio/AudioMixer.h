@@ -45,6 +45,8 @@ class AudioVoice {
   double position_ = 0;  // clip sample frames
   bool playing_ = false;
   bool paused_ = false;
+  AudioClip::PcmRef pcm_;               // the samples it mixes from, held while it plays
+  const AudioClip* pcm_clip_ = nullptr;  // whose samples they are
 };
 
 // The global listener: pause stops every voice that does not ignore it; volume scales the mix.
@@ -84,10 +86,16 @@ class AudioMixer {
 
   void reset();  // forgets voices and the clock fraction
 
+  // Whether the mix goes anywhere (a device or a file): only then are clips decoded, ahead of their
+  // first block on a worker thread as soon as they start.
+  bool mixing() const { return mixing_; }
+  void setMixing(bool on) { mixing_ = on; }
+
  private:
   static void runVoice(AudioVoice& v, float* out, std::int64_t frames, float gain);
   std::vector<AudioVoice*> voices_;
   double carry_ = 0;  // output frames owed from earlier calls (fraction)
+  bool mixing_ = false;
   std::vector<float> block_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Workers.h"
 
 namespace eng {
 
@@ -98,10 +99,12 @@ void init(const EngineConfig& config) {
     s.writer = std::make_unique<WavWriter>();
     if (!s.writer->open(config.audio_out, AudioMixer::kFrequency, AudioMixer::kChannels)) s.writer.reset();
   }
+  AudioMixer::instance().setMixing(s.device || s.writer);
   Engine::addSystem(Phase::FrameStart, "audio", frame, -100);
 }
 
 void shutdown() {
+  Workers::drain();  // decodes still running finish before the clips go
   closeAll();
   AudioMixer::instance().reset();
   AudioListener::reset();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Workers.h"
 #include "engine/testing/HeadlessGame.h"
 #include "BuildPaths.h"
 
@@ -142,7 +144,7 @@ TEST(AudioClipDecode, OggFixturesGiveExactLengths) {
     EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.frames) / c.rate);
     // A sine at half scale: the peak is near 0.5, never above full scale.
     float peak = 0;
-    for (float v : clip->data()) peak = std::max(peak, std::fabs(v));
+    for (float v : *clip->pcm()) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 0.5f, 0.05f);
   }
 }
@@ -219,6 +221,99 @@ TEST_F(AudioResources, FolderLoadSkipsWhatIsNotAClip) {
   EXPECT_TRUE(eng::AudioClips::loadFolder("Sounds/Nowhere").empty());
   EXPECT_EQ(eng::AudioClips::loadFolder("Sounds/NonLanguage", false).size(), 3u);  // without the sub-folder
   EXPECT_EQ(eng::AudioClips::load("Sounds/NonLanguage/Extra/Bell"), clips[1]);     // cached under its path
+}
+
+// A clip of a file is known by its header; the samples come when first needed, from whichever thread.
+TEST_F(AudioResources, FileClipsKnowTheirExactLengthBeforeDecoding) {
+  fs::path lazy = root_ / "resources" / "Sounds" / "Lazy";
+  fs::create_directories(lazy);
+  const fs::path fixtures = fs::path(FB_TEST_FIXTURES) / "audio";
+  fs::copy_file(fixtures / "tone_22050_mono_0.5s.ogg", lazy / "Mono.ogg");
+  fs::copy_file(fixtures / "tone_44100_stereo_0.75s.ogg", lazy / "Stereo.ogg");
+  {
+    // A stream cut off before its last page: its length is only known by decoding it.
+    std::ifstream in(fixtures / "tone_44100_stereo_0.75s.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(lazy / "Cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
+  }
+  for (const char* name : {"Mono", "Stereo", "Cut"}) {
+    SCOPED_TRACE(name);
+    auto full = AudioClip::loadFile(lazy / (std::string(name) + ".ogg"));
+    const std::size_t before = eng::AudioClips::decodeCount();
+    LogCapture log;
+    auto clip = eng::AudioClips::load(std::string("Sounds/Lazy/") + name);
+    if (!full) {
+      // What the decoder refuses is refused at load, as before.
+      EXPECT_FALSE(clip);
+      EXPECT_TRUE(log.contains(name));
+      continue;
+    }
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->decoded());
+    EXPECT_EQ(clip->samples(), full->samples());
+    EXPECT_EQ(clip->frequency(), full->frequency());
+    EXPECT_EQ(clip->channels(), full->channels());
+    EXPECT_DOUBLE_EQ(clip->length(), full->length());
+    auto pcm = clip->pcm();
+    EXPECT_TRUE(clip->decoded());
+    EXPECT_EQ(*pcm, *full->pcm());
+    EXPECT_EQ(clip->pcm(), pcm);  // decoded once
+    EXPECT_EQ(eng::AudioClips::decodeCount() - before, 1u);
+  }
+}
+
+TEST_F(AudioResources, SampleBudgetLetsClipsNobodyHoldsGo) {
+  fs::path lazy = root_ / "resources" / "Sounds" / "Lazy";
+  fs::create_directories(lazy);
+  for (const char* name : {"A", "B"})
+    fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / "tone_44100_stereo_0.75s.ogg", lazy / (std::string(name) + ".ogg"));
+  auto a = eng::AudioClips::load("Sounds/Lazy/A");
+  auto b = eng::AudioClips::load("Sounds/Lazy/B");
+  ASSERT_TRUE(a && b);
+  const std::size_t one = static_cast<std::size_t>(a->samples() * a->channels()) * sizeof(float);
+  const std::size_t old_budget = eng::AudioClips::sampleBudget();
+  eng::AudioClips::setSampleBudget(one + one / 2);
+
+  const auto b_samples = *b->pcm();     // B decoded, then nobody holds it
+  auto held = a->pcm();                 // A needs room: B goes
+  EXPECT_TRUE(a->decoded());
+  EXPECT_FALSE(b->decoded());
+  EXPECT_LE(eng::AudioClips::cachedSampleBytes(), one + one / 2);
+
+  const std::size_t before = eng::AudioClips::decodeCount();
+  EXPECT_EQ(*b->pcm(), b_samples);      // decoded again, the same samples
+  EXPECT_EQ(eng::AudioClips::decodeCount() - before, 1u);
+  EXPECT_TRUE(a->decoded());            // over the budget, but held
+  held.reset();
+  eng::AudioClips::setSampleBudget(one + one / 2);
+  EXPECT_FALSE(a->decoded());           // least recently used, nobody holds it
+  EXPECT_TRUE(b->decoded());
+  eng::AudioClips::setSampleBudget(old_budget);
+}
+
+TEST_F(AudioResources, PrefetchAndConcurrentNeedsDecodeEachClipOnce) {
+  fs::path lazy = root_ / "resources" / "Sounds" / "Lazy";
+  fs::create_directories(lazy);
+  std::vector<AudioClipRef> clips;
+  for (int i = 0; i < 6; ++i) {
+    fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / (i % 2 ? "tone_44100_stereo_0.75s.ogg" : "tone_22050_mono_0.5s.ogg"),
+                  lazy / ("C" + std::to_string(i) + ".ogg"));
+    clips.push_back(eng::AudioClips::load("Sounds/Lazy/C" + std::to_string(i)));
+    ASSERT_TRUE(clips.back());
+  }
+  const std::size_t before = eng::AudioClips::decodeCount();
+  for (std::size_t i = 0; i < clips.size(); i += 2) clips[i]->prefetch();  // half on the workers
+  std::vector<std::vector<const AudioClip::Pcm*>> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < clips.size(); ++i) seen[t].push_back(clips[(i + t) % clips.size()]->pcm().get());
+    });
+  for (auto& t : threads) t.join();
+  eng::Workers::drain();
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    for (std::size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(seen[t][i], clips[(i + t) % clips.size()]->pcm().get());
+  EXPECT_EQ(eng::AudioClips::decodeCount() - before, clips.size());
 }
 
 // ---------------------------------------------------------------- mixer
@@ -335,6 +430,36 @@ TEST_F(MixerTest, LoopingWrapsAndStopResets) {
   EXPECT_EQ(v.timeSamples(), 99);
   v.stopVoice();
   EXPECT_EQ(v.time(), 0.0);
+}
+
+TEST_F(MixerTest, APlayingVoiceKeepsItsClipsSamplesAndMixesThem) {
+  const fs::path fixtures = fs::path(FB_TEST_FIXTURES) / "audio";
+  auto lazy = AudioClip::readHeader(fixtures / "tone_22050_mono_0.5s.ogg");
+  auto other = AudioClip::readHeader(fixtures / "tone_44100_stereo_0.75s.ogg");
+  auto eager = AudioClip::loadFile(fixtures / "tone_22050_mono_0.5s.ogg");
+  ASSERT_TRUE(lazy && other && eager);
+  const std::size_t old_budget = eng::AudioClips::sampleBudget();
+  eng::AudioClips::setSampleBudget(0);  // nothing is kept that nobody holds
+  AudioVoice a, b;
+  a.clip = lazy;
+  b.clip = eager;
+  b.volume = 0;  // only advances: the same position, no samples needed
+  AudioMixer::instance().add(&a);
+  auto out_lazy = [&] {
+    a.playVoice();
+    return mix(4000);
+  }();
+  EXPECT_TRUE(lazy->decoded());
+  (void)other->pcm();  // another decode trims the cache: the playing clip stays
+  EXPECT_TRUE(lazy->decoded());
+  a.stopVoice();
+  eng::AudioClips::setSampleBudget(0);
+  EXPECT_FALSE(lazy->decoded());
+  // The same signal as from the clip decoded at once.
+  a.clip = eager;
+  a.playVoice();
+  EXPECT_EQ(mix(4000), out_lazy);
+  eng::AudioClips::setSampleBudget(old_budget);
 }
 
 // ---------------------------------------------------------------- sources in an engine session

@@ -61,6 +61,7 @@ Without options the game opens a window and starts at "InitScene".
                         each once it has shown itself, and exit
   --trace FILE          write one JSON object per line for every traced event
   --bench               print frame, load and memory figures at exit
+  --stats               the same figures, without drawing every headless frame
   --size WxH            window or off-screen size (default 1280x720)
   --audio-out FILE      headless: write the audio mix to a WAV file
   --data-dir DIR        folder for preferences and caches (default: the per-user data folder)
@@ -103,6 +104,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       c.headless = true;
     } else if (arg == "--bench") {
       c.bench = true;
+    } else if (arg == "--stats") {
+      c.stats = true;
     } else if (arg == "--autoplay") {
       c.autoplay = inline_value ? *inline_value : "normal";
       if (c.autoplay != "normal" && c.autoplay != "impatient" && c.autoplay != "monkey")

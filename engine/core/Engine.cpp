@@ -382,6 +382,8 @@ bool Engine::step() {
     e.first_frame = false;
     e.stats.first_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
   }
+  if (e.stats.first_scene_frame_ms == 0 && World::active().buildIndex() > 0)
+    e.stats.first_scene_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
   e.stats.update_ms.push_back(update_ms);
   if (draw) e.stats.render_ms.push_back(render_ms);
 
@@ -423,7 +425,7 @@ void Engine::shutdown() {
   }
   if (e.scene_loaded_token) SceneManager::sceneLoaded().remove(e.scene_loaded_token);
   e.scene_loaded_token = 0;
-  if (e.config.bench && e.running) {
+  if ((e.config.bench || e.config.stats) && e.running) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("frames: %zu\n", e.stats.update_ms.size());
@@ -432,6 +434,9 @@ void Engine::shutdown() {
     std::printf("render_ms_median: %.3f\n", percentile(e.stats.render_ms, 0.5));
     std::printf("render_ms_p99: %.3f\n", percentile(e.stats.render_ms, 0.99));
     std::printf("start_to_first_frame_ms: %.1f\n", e.stats.first_frame_ms);
+    std::printf("start_to_first_scene_frame_ms: %.1f\n", e.stats.first_scene_frame_ms);
+    std::printf("game_seconds: %.3f\n", Time::time());
+    std::printf("wall_seconds: %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
     std::printf("longest_scene_load_ms: %.2f\n", SceneManager::longestLoadSeconds() * 1000.0);
     std::printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
     std::fflush(stdout);

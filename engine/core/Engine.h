@@ -42,6 +42,7 @@ struct EngineConfig {
   static constexpr int kCircusStory = 4;
   std::filesystem::path screenshot, storyboard, trace, audio_out;
   bool bench = false;
+  bool stats = false;        // --stats: the --bench figures at exit, drawing only what a run would draw
   std::filesystem::path data_dir;
   std::uint64_t seed = 1;
   std::vector<std::filesystem::path> asset_roots;  // folders holding resources/ and scenes/
@@ -112,6 +113,8 @@ class Engine {
   struct FrameStats {
     std::vector<double> update_ms, render_ms;
     double first_frame_ms = 0;
+    // Process start to the end of the first frame of the first scene after "InitScene".
+    double first_scene_frame_ms = 0;
   };
   static const FrameStats& stats();
 };

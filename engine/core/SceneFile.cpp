@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "engine/core/ComponentRegistry.h"
@@ -149,6 +150,13 @@ bool FieldCodec<Handle<GameObject>>::read(const nlohmann::json& j, Handle<GameOb
 
 // ---------------------------------------------------------------- scenes
 
+namespace {
+std::map<std::string, std::function<void(const nlohmann::json&)>>& prepareHooks() {
+  static std::map<std::string, std::function<void(const nlohmann::json&)>> hooks;
+  return hooks;
+}
+}  // namespace
+
 void SceneFileLoader::setSceneFolders(std::vector<std::filesystem::path> f) { folders() = std::move(f); }
 const std::vector<std::filesystem::path>& SceneFileLoader::sceneFolders() { return folders(); }
 
@@ -177,7 +185,14 @@ std::unique_ptr<Scene> SceneFileLoader::buildScene(const std::string& name, bool
   scene->source_ = std::make_shared<const nlohmann::json>(std::move(json));
   scene->file_ = file->filename().string();
   if (construct) constructPrepared(*scene);
+  else
+    for (auto& [hook_name, hook] : prepareHooks()) hook(*scene->source_);
   return scene;
+}
+
+void SceneFileLoader::setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook) {
+  if (hook) prepareHooks()[name] = std::move(hook);
+  else prepareHooks().erase(name);
 }
 
 std::unique_ptr<Scene> SceneFileLoader::buildSceneFromJson(const std::string& name, const nlohmann::json& file,

@@ -13,6 +13,7 @@
 // the template's root first ("." is the root itself).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class SceneFileLoader {
   static std::unique_ptr<Scene> buildSceneFromJson(const std::string& name, const nlohmann::json& file,
                                                    const std::string& file_label);
   static void constructPrepared(Scene& scene);
+  // Called with a scene's file when an asynchronous load has read it, a frame before its objects
+  // are built: a chance to start decoding what the scene will need. An empty hook removes the name.
+  static void setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook);
 
   // Copies a template into the active scene (under `parent` when given); the copy's name gets
   // the suffix "(Clone)". Wakes the copy. nullptr for an empty template.

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -342,6 +343,8 @@ class PhysicsWorld2D : public b2ContactFilter {
     }
     if (!rt.body) return;
     std::uint64_t key = c.shapeKey() * 1099511628211ull + (c.isTrigger ? 1 : 2);
+    key = (key ^ std::bit_cast<std::uint32_t>(c.friction)) * 1099511628211ull;
+    key = (key ^ std::bit_cast<std::uint32_t>(c.bounciness)) * 1099511628211ull;
     std::uint64_t version = c.transform().version();
     if (!rt.signature.empty() && version == rt.seen_version && key == rt.seen_key && rb == rt.seen_rigidbody)
       return;
@@ -372,7 +375,8 @@ class PhysicsWorld2D : public b2ContactFilter {
       m = Affine2{};
     }
     std::vector<float> sig{m.a, m.b, m.c, m.d, m.t.x, m.t.y, c.isTrigger ? 1.0f : 0.0f,
-                           outline.circle ? 1.0f : 0.0f, outline.center.x, outline.center.y, outline.radius};
+                           outline.circle ? 1.0f : 0.0f, outline.center.x, outline.center.y, outline.radius,
+                           c.friction, c.bounciness};
     for (Vec2 v : outline.polygon) {
       sig.push_back(v.x);
       sig.push_back(v.y);
@@ -404,7 +408,8 @@ class PhysicsWorld2D : public b2ContactFilter {
         def.shape = &poly;
       }
       def.density = 1;
-      def.friction = 0.4f;
+      def.friction = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.4f;
+      def.restitution = std::isfinite(c.bounciness) ? std::clamp(c.bounciness, 0.0f, 1.0f) : 0.0f;
       def.isSensor = c.isTrigger;
       def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
       rt.fixtures.push_back(rt.body->CreateFixture(&def));
@@ -849,7 +854,12 @@ namespace eng {
 // ---------------------------------------------------------------- registration
 
 
-FB_COMPONENT(Collider2D, "Collider2D") { r.field("offset", &Collider2D::offset).field("isTrigger", &Collider2D::isTrigger); }
+FB_COMPONENT(Collider2D, "Collider2D") {
+  r.field("offset", &Collider2D::offset)
+      .field("isTrigger", &Collider2D::isTrigger)
+      .field("friction", &Collider2D::friction)
+      .field("bounciness", &Collider2D::bounciness);
+}
 FB_COMPONENT(BoxCollider2D, "BoxCollider2D") { r.inherit("Collider2D").field("size", &BoxCollider2D::size); }
 FB_COMPONENT(CircleCollider2D, "CircleCollider2D") {
   r.inherit("Collider2D").field("radius", &CircleCollider2D::radius);

@@ -15,7 +15,7 @@
 //   };
 //
 // Scene-file fields: "BoxCollider2D" {offset, size, isTrigger}, "CircleCollider2D" {offset, radius,
-// isTrigger}, "PolygonCollider2D" {offset, points, isTrigger}, "Rigidbody2D" {bodyType ("Dynamic",
+// isTrigger}, "PolygonCollider2D" {offset, points, isTrigger}, each also {friction, bounciness}; "Rigidbody2D" {bodyType ("Dynamic",
 // "Kinematic", "Static"), gravityScale, mass, drag, angularDrag, freezeRotation, velocity}; every
 // component also takes "enabled", and the object's "layer" is the collider's layer.
 
@@ -98,10 +98,16 @@ struct ShapeOutline {
 class Collider2D : public Component {
  public:
   Collider2D() = default;
-  Collider2D(const Collider2D& other) : Component(other), offset(other.offset), isTrigger(other.isTrigger) {}
+  Collider2D(const Collider2D& other)
+      : Component(other), offset(other.offset), isTrigger(other.isTrigger), friction(other.friction),
+        bounciness(other.bounciness) {}
 
   Vec2 offset{};
   bool isTrigger = false;
+  // The surface: friction (0 slides freely) and bounciness (0 stops dead, 1 bounces back at full
+  // speed); where two colliders touch, the larger bounciness and the mean friction hold.
+  float friction = 0.4f;
+  float bounciness = 0;
 
   // Does the collider (enabled, on an active object) contain the world point?
   bool overlapPoint(Vec2 world) const;

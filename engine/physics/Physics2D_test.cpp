@@ -93,6 +93,48 @@ TEST_F(Physics2DTest, GravityScaleDecidesRiseAndFall) {
   }
 }
 
+TEST_F(Physics2DTest, BouncinessDecidesHowHighABallComesBackOffTheFloor) {
+  ASSERT_TRUE(game.ok());
+  GameObject* floor = GameObject::create("floor");
+  floor->transform().setPosition({0, -3, 0});
+  floor->addComponent<BoxCollider2D>()->size = {40, 1};
+  struct Case {
+    const char* name;
+    float bounciness;
+    float min_rebound, max_rebound;  // highest point after the first bounce, over the floor
+  };
+  // Dropped from 2 units over the floor: no bounce stays down, a bouncy ball comes most of the way
+  // back (a bounciness above 1 is treated as 1), and the floor's own 0 does not hold a bouncy ball.
+  const Case cases[] = {{"dead", 0, -1, 0.15f}, {"bouncy", 0.8f, 0.5f, 1.6f}, {"too bouncy", 3, 1.3f, 2.3f}};
+  std::vector<GameObject*> balls;
+  float x = -10;
+  for (auto& c : cases) {
+    GameObject* b = makeBody(c.name, {x, -0.25f, 0}, RigidbodyType2D::Dynamic, 1);
+    b->getComponent<CircleCollider2D>()->bounciness = c.bounciness;
+    balls.push_back(b);
+    x += 5;
+  }
+  std::vector<float> lowest(balls.size(), 1e9f), rebound(balls.size(), -1e9f);
+  std::vector<bool> bounced(balls.size(), false);
+  for (int frame = 0; frame < 150; ++frame) {
+    game.step(1);
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+      float over = balls[i]->transform().position().y - 0.25f - (-2.5f);
+      if (over < lowest[i]) lowest[i] = over;
+      if (lowest[i] < 0.1f && over > lowest[i] + 1e-3f) bounced[i] = true;
+      if (bounced[i]) rebound[i] = std::max(rebound[i], over);
+    }
+  }
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_LT(lowest[i], 0.1f) << c.name << " never reached the floor";
+    EXPECT_GT(lowest[i], -0.1f) << c.name << " went through the floor";
+    float highest = bounced[i] ? rebound[i] : lowest[i];
+    EXPECT_GE(highest, c.min_rebound) << c.name;
+    EXPECT_LE(highest, c.max_rebound) << c.name;
+  }
+}
+
 TEST_F(Physics2DTest, TriggerEntersOncePerEntryAndExitsOnLeavingOrDisabling) {
   ASSERT_TRUE(game.ok());
   GameObject* zone = GameObject::create("Zone");

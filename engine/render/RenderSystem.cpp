@@ -8,6 +8,9 @@
 #include "engine/core/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Workers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayers.h"
@@ -68,6 +71,11 @@ void frameSystem() {
   RenderSystem::drawFrame(r, w, h);
 }
 
+EventToken& spriteReleaseToken() {
+  static EventToken token = 0;
+  return token;
+}
+
 void pointerSystem() {
   ui::layoutAll();
   ui::routePointerEvents();
@@ -86,10 +94,20 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                        log::error(std::string("Presentation: cannot start the font library: ") +
                                                   TTF_GetError());
                                      SortingLayers::load();
+                                     // A scene's images are decoded on the workers while it loads;
+                                     // those of the scene before go once nothing holds them.
+                                     SceneFileLoader::setPrepareHook("sprites", [](const nlohmann::json& file) {
+                                       Sprite::prefetchNamedIn(file);
+                                     });
+                                     spriteReleaseToken() = SceneManager::sceneLoaded().add(
+                                         [](Scene&, const std::string&) { Sprite::releaseUnused(); });
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);
                                      Engine::addSystem(Phase::Render, "render.frame", frameSystem, 0);
                                    },
                                    [] {
+                                     SceneFileLoader::setPrepareHook("sprites", nullptr);
+                                     SceneManager::sceneLoaded().remove(spriteReleaseToken());
+                                     Workers::drain();
                                      ui::resetPointerState();
                                      Renderer::clearRegistry();
                                      Sprite::clearCache();

@@ -2,21 +2,42 @@
 
 #include <SDL_image.h>
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Workers.h"
 #include "engine/render/Draw.h"
 
 namespace eng {
 
 namespace {
+// An image file being decoded ahead of its first load: whoever claims it first (a worker, or the
+// load that needs it before a worker got to it) decodes it; the others wait.
+struct PendingImage {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::atomic<bool> claimed{false};
+  bool done = false;
+  SDL_Surface* surface = nullptr;
+  std::string error;
+  ~PendingImage() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
 struct SpriteCache {
   std::map<std::string, SpriteRef, std::less<>> loaded;
   std::set<std::string, std::less<>> missing;  // logged once
+  std::map<std::string, std::shared_ptr<PendingImage>> pending;  // by file; main thread only
 };
 SpriteCache& cache() {
   static SpriteCache c;
@@ -29,6 +50,44 @@ SDL_Surface* toArgb(SDL_Surface* s) {
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
   return c;
+}
+
+void decodeInto(PendingImage& p, const std::string& file) {
+  SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
+  std::string error = surface ? "" : IMG_GetError();
+  {
+    std::lock_guard lock(p.mutex);
+    p.surface = surface;
+    p.error = std::move(error);
+    p.done = true;
+  }
+  p.cv.notify_all();
+}
+
+// The decoded image of a file: the one decoded ahead when there is one, else decoded now.
+SDL_Surface* takeImage(const std::string& file, std::string& error) {
+  auto& c = cache();
+  std::shared_ptr<PendingImage> p;
+  if (auto it = c.pending.find(file); it != c.pending.end()) {
+    p = std::move(it->second);
+    c.pending.erase(it);
+  }
+  if (!p) {
+    SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
+    if (!surface) error = IMG_GetError();
+    return surface;
+  }
+  if (!p->claimed.exchange(true)) decodeInto(*p, file);
+  std::unique_lock lock(p->mutex);
+  p->cv.wait(lock, [&] { return p->done; });
+  error = p->error;
+  return std::exchange(p->surface, nullptr);
+}
+
+std::optional<std::filesystem::path> findImage(const std::string& path) {
+  auto file = Resources::find(path, {".png"});
+  if (!file && path.rfind("Sprites/", 0) != 0) file = Resources::find("Sprites/" + path, {".png"});
+  return file;
 }
 }  // namespace
 
@@ -257,20 +316,16 @@ SpriteRef Sprite::load(std::string_view path_in) {
   if (auto it = c.loaded.find(path); it != c.loaded.end()) return it->second;
   if (c.missing.count(path)) return nullptr;
 
-  std::string full = path;
-  auto file = Resources::find(full, {".png"});
-  if (!file && path.rfind("Sprites/", 0) != 0) {
-    full = "Sprites/" + path;
-    file = Resources::find(full, {".png"});
-  }
+  auto file = findImage(path);
   if (!file) {
     log::error("Sprite: no image for \"" + path + "\"");
     c.missing.insert(path);
     return nullptr;
   }
-  SDL_Surface* surface = toArgb(IMG_Load(file->c_str()));
+  std::string error;
+  SDL_Surface* surface = takeImage(file->string(), error);
   if (!surface) {
-    log::error("Sprite: cannot read " + file->string() + ": " + IMG_GetError());
+    log::error("Sprite: cannot read " + file->string() + ": " + error);
     c.missing.insert(path);
     return nullptr;
   }
@@ -366,8 +421,83 @@ const SpriteRef& Sprite::dot() {
 }
 
 void Sprite::clearCache() {
+  dropPrefetched();
   cache().loaded.clear();
   cache().missing.clear();
+}
+
+bool Sprite::prefetch(std::string_view path_in) {
+  std::string path(path_in);
+  auto& c = cache();
+  if (path.empty() || c.loaded.contains(path) || c.missing.contains(path)) return false;
+  auto file = findImage(path);
+  if (!file) return false;
+  std::string key = file->string();
+  if (c.pending.contains(key)) return false;
+  static const bool png_ready = (IMG_Init(IMG_INIT_PNG), true);  // the loader's set-up stays on this thread
+  (void)png_ready;
+  auto p = std::make_shared<PendingImage>();
+  c.pending.emplace(key, p);
+  Workers::submit([p, key] {
+    if (!p->claimed.exchange(true)) decodeInto(*p, key);
+  });
+  return true;
+}
+
+void Sprite::prefetchNamedIn(const nlohmann::json& tree) {
+  std::set<std::string> templates_seen;
+  std::function<void(const nlohmann::json&, int)> walk = [&](const nlohmann::json& j, int depth) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "template" && it->is_string() && depth < 8) {
+          if (templates_seen.insert(it->get<std::string>()).second)
+            if (auto t = Resources::loadTemplate(it->get<std::string>())) walk(t->tree(), depth + 1);
+          continue;
+        }
+        // Object names and paths, references and types never name images.
+        if (key == "ref" || key == "path" || key == "name" || key == "type") continue;
+        walk(*it, depth);
+      }
+    } else if (j.is_array()) {
+      for (const auto& v : j) walk(v, depth);
+    } else if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if (s.find('/') != std::string::npos && s.size() < 200) prefetch(s);
+    }
+  };
+  walk(tree, 0);
+}
+
+std::size_t Sprite::releaseUnused() {
+  auto& c = cache();
+  std::size_t released = 0;
+  for (auto it = c.loaded.begin(); it != c.loaded.end();) {
+    if (it->second.use_count() == 1) {
+      it = c.loaded.erase(it);
+      ++released;
+    } else {
+      ++it;
+    }
+  }
+  dropPrefetched();
+  return released;
+}
+
+void Sprite::dropPrefetched() {
+  auto pending = std::move(cache().pending);
+  cache().pending.clear();
+  for (auto& [file, p] : pending) {
+    if (!p->claimed.exchange(true)) continue;  // not started: the worker will find it claimed
+    std::unique_lock lock(p->mutex);
+    p->cv.wait(lock, [&] { return p->done; });
+  }
+}
+
+std::vector<std::string> Sprite::cachedPaths() {
+  std::vector<std::string> out;
+  for (auto& [path, sprite] : cache().loaded) out.push_back(path);
+  return out;
 }
 
 void releaseSpriteTextures() { draw::bumpRendererGeneration(); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
@@ -80,8 +81,19 @@ class Sprite {
   // A soft round white dot (default particle).
   static const std::shared_ptr<const Sprite>& dot();
   static void clearCache();
+  // The resource paths of the sprites loaded so far, sorted.
+  static std::vector<std::string> cachedPaths();
+  // Starts decoding the image of a sprite path on a worker thread, so that its load finds it
+  // decoded; false when there is nothing to do (loaded, missing, not an image, on its way).
+  static bool prefetch(std::string_view path);
+  // Prefetches every image a scene file (or any object tree) names, through its templates.
+  static void prefetchNamedIn(const nlohmann::json& tree);
+  // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
+  // ahead that no load took; the number of sprites let go.
+  static std::size_t releaseUnused();
 
  private:
+  static void dropPrefetched();
   friend struct SpriteAccess;
   std::string name_, path_;
   std::shared_ptr<SpriteImage> image_;

@@ -6,7 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -478,6 +480,50 @@ TEST(PickingHooksTest, CameraSortKeysAndUiBlocking) {
   Engine::step();
   EXPECT_TRUE(picking::uiBlocks({200, 100}));
   EXPECT_FALSE(picking::uiBlocks({20, 20}));
+}
+
+// A scene's images are decoded ahead while it loads asynchronously, and the images of the scene
+// before go with it unless the new scene uses them too.
+TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
+  PresentationSession session(64, 64, "sprite-cache");
+  for (const char* name : {"Shared", "OnlyOne", "OnlyTwo", "Unnamed"})
+    session.writeSprite(std::string("Sprites/Test/") + name, 8, 8, 0xFF336699, 0xFF996633);
+  std::filesystem::create_directories(session.resources() / "Props");
+  std::ofstream(session.resources() / "Props/WithTwo.json")
+      << R"({"name": "P", "components": [{"type": "SpriteRenderer", "sprite": "Test/OnlyTwo"}]})";
+  auto object = [](const char* name, const char* sprite) {
+    return nlohmann::json{{"name", name}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", sprite}}}}};
+  };
+  std::ofstream(session.assets() / "scenes/One.json")
+      << nlohmann::json{{"objects", {object("A", "Sprites/Test/Shared"), object("B", "Test/OnlyOne")}}}.dump();
+  std::ofstream(session.assets() / "scenes/Two.json")
+      << nlohmann::json{{"objects", {object("A", "Sprites/Test/Shared"), {{"template", "Props/WithTwo"}}}}}.dump();
+  std::ofstream(session.assets() / "scenes/build.json") << R"({"scenes": ["InitScene", "One", "Two"]})";
+  ASSERT_TRUE(session.start());
+  auto runUntilActive = [](const char* name) {
+    for (int i = 0; i < 10 && SceneManager::activeSceneName() != name; ++i) Engine::step();
+    return SceneManager::activeSceneName() == name;
+  };
+
+  SceneManager::loadSceneAsync("One");
+  ASSERT_TRUE(runUntilActive("One"));
+  auto shared = Sprite::load("Sprites/Test/Shared");
+  const Sprite* shared_before = shared.get();
+  shared.reset();
+  EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
+
+  SceneManager::loadSceneAsync("Two");
+  Engine::step();  // the file is read: what it names (through its template too) is on its way
+  EXPECT_FALSE(Sprite::prefetch("Test/OnlyTwo"));
+  EXPECT_TRUE(Sprite::prefetch("Test/Unnamed"));
+  EXPECT_FALSE(Sprite::prefetch("Test/Nowhere"));
+  ASSERT_TRUE(runUntilActive("Two"));
+  EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyTwo"}));
+  EXPECT_EQ(Sprite::load("Sprites/Test/Shared").get(), shared_before);  // kept, not decoded again
+  auto* two = GameObject::findByName("P");
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(two->getComponent<SpriteRenderer>()->sprite(), nullptr);
+  EXPECT_EQ(two->getComponent<SpriteRenderer>()->sprite()->size().x, 8 / 100.0f);
 }
 
 }  // namespace

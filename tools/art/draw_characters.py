@@ -546,6 +546,34 @@ def draw_prop_tray(c, g):
     return p, (0, y)
 
 
+def draw_prop_balloon(c, g):
+    """The balloon Papa blows up, its knot at his mouth (hidden by default). Drawn pale grey so that
+    the scene tints it with each balloon's colour; the blowing clip grows it from the knot. It sticks
+    out to the side (towards Tessa) so that his face stays free."""
+    p = Part("prop_balloon")
+    s = g.s
+    mx, my = 0, g.mouth_y + 4 * s
+    body, line = "#E4E4E4", "#A3A3A3"
+    rx, ry = 50 * s, 60 * s
+    cx, cy = mx + 96 * s, my - 22 * s
+    ang = math.degrees(math.atan2(cx - mx, my - cy))  # turns the balloon's neck towards the mouth
+    ux, uy = (mx - cx), (my - cy)
+    n = math.hypot(ux, uy)
+    ux, uy = ux / n, uy / n
+    bx, by = cx + ux * (ry - 6 * s), cy + uy * (ry - 6 * s)  # where the neck meets the balloon
+    px_, py_ = -uy, ux
+    w0, w1 = 5 * s, 13 * s
+    p.path(f"M {fmt(mx + px_ * w0)} {fmt(my + py_ * w0)} L {fmt(bx + px_ * w1)} {fmt(by + py_ * w1)} "
+           f"L {fmt(bx - px_ * w1)} {fmt(by - py_ * w1)} L {fmt(mx - px_ * w0)} {fmt(my - py_ * w0)} Z",
+           body, line, 4)
+    p.begin_rotate(ang, cx, cy)
+    p.ellipse(cx, cy, rx, ry, body, line, 6)
+    p.ellipse(cx - 14 * s, cy - 26 * s, 11 * s, 20 * s, "#FFFFFF")
+    p.end_rotate()
+    p.circle(mx, my, 6 * s, body, line, 4)
+    return p, (mx, my)
+
+
 # ----------------------------------------------------------------------------------------------
 def build(name):
     c = CAST[name]
@@ -582,6 +610,8 @@ def build(name):
     if name == "Papa":
         prop, pv = draw_prop_tray(c, g)
         parts.append((prop, pv, "body", False))
+        prop, pv = draw_prop_balloon(c, g)
+        parts.append((prop, pv, "head", False))
 
     folder = os.path.join(OUT, name)
     os.makedirs(folder, exist_ok=True)

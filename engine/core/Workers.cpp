@@ -1,0 +1,110 @@
+#include "engine/core/Workers.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+class Pool {
+ public:
+  Pool() {
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t n = hw > 1 ? std::min<std::size_t>(hw - 1, 3) : 0;
+    for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void submit(std::function<void()> job) {
+    if (threads_.empty()) {
+      runGuarded(job);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      ++pending_;
+    }
+    wake_.notify_one();
+  }
+
+  void drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+  std::size_t threads() const { return threads_.size(); }
+  std::size_t pending() {
+    std::lock_guard lock(mutex_);
+    return pending_;
+  }
+
+ private:
+  static void runGuarded(const std::function<void()>& job) {
+    try {
+      job();
+    } catch (const std::exception& e) {
+      log::error(std::string("Workers: a job threw: ") + e.what());
+    } catch (...) {
+      log::error("Workers: a job threw");
+    }
+  }
+
+  void run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, nothing left
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      runGuarded(job);
+      job = nullptr;  // what the job captured goes before it counts as done
+      bool idle = false;
+      {
+        std::lock_guard lock(mutex_);
+        idle = --pending_ == 0;
+      }
+      if (idle) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  std::size_t pending_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+Pool& pool() {
+  static Pool p;
+  return p;
+}
+
+}  // namespace
+
+void Workers::submit(std::function<void()> job) { pool().submit(std::move(job)); }
+void Workers::drain() { pool().drain(); }
+std::size_t Workers::threadCount() { return pool().threads(); }
+std::size_t Workers::pending() { return pool().pending(); }
+
+}  // namespace eng
