@@ -109,11 +109,13 @@ void stirring(BakingTest& t) {
   const int after_entering = bowl->mix_count;
   for (float dx : {0.2f, 0.4f, 0.1f, -0.3f, 0.45f, 0.0f}) t.moveTo(finger(x0 + dx, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering) << "small moves count nothing";
-  // Sweeps across count a stroke each.
+  EXPECT_EQ(t.count("stirring"), after_entering) << "a stroke sounds, a small move does not";
+  // Sweeps across count a stroke each, and each sounds.
   t.moveTo(finger(in_bowl.x + 0.6f, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering + 1);
   t.moveTo(finger(in_bowl.x - 0.6f, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering + 2);
+  EXPECT_EQ(t.count("stirring"), after_entering + 2);
   EXPECT_NEAR(spoon->Spoon->transform().localEulerAngles().z,
               (spoon->transform().localPosition().x + 1.3f) * -40 / 2.6f + 100, 0.01f);
 
@@ -143,6 +145,7 @@ void stirring(BakingTest& t) {
   }
   EXPECT_EQ(s->current_stage, S::stage_4);
   EXPECT_EQ(bowl->mix_count, bowl->strokesNeeded());
+  EXPECT_EQ(t.count("stirring"), bowl->strokesNeeded()) << "every stroke sounded, the finishing one too";
   EXPECT_TRUE(BakingTest::find("Bowl/Bubble")->activeSelf());
   EXPECT_EQ(t.count("mh-13"), 1);
   t.release(finger(in_bowl.x, in_bowl.y));
@@ -212,6 +215,9 @@ TEST_P(OvenTest, TheCakeBakesForTheClipsLengthThenTheDoorOpensAndTheSceneMovesOn
   const Sound* hum = startingWith("plita");
   ASSERT_NE(hum, nullptr) << "the hum starts with the scene";
   const double began = hum->at;
+  ASSERT_NE(sound("flame"), nullptr) << "the gas lights as the oven starts";
+  EXPECT_NEAR(sound("flame")->at, began, 2.0 / 60);
+  EXPECT_EQ(count("flame"), 1);
   auto* flame = find("Oven/FlameHolder/Flame");
   game->runSeconds(began + 4.3 - eng::Time::time());
   EXPECT_TRUE(eng::tween::isTweening(flame)) << "the flame pulses while the cake bakes";
