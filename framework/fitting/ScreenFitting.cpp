@@ -1,0 +1,249 @@
+#include "framework/fitting/ScreenFitting.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace Zell {
+
+namespace {
+
+struct FitState {
+  int width = 0, height = 0;
+  eng::Event<> camera_refit, layout_refit;
+  eng::EventToken loaded_token = 0;
+  std::vector<eng::Handle<eng::Camera>> claimed;
+};
+
+FitState& F() {
+  static FitState s;
+  return s;
+}
+
+void watchScreen() {
+  auto& f = F();
+  if (eng::Screen::width() == f.width && eng::Screen::height() == f.height) return;
+  f.width = eng::Screen::width();
+  f.height = eng::Screen::height();
+  ScreenFit::RefitNow();
+}
+
+// A scene whose camera no fitting component sizes gets the default fit on its main camera.
+void fitLoadedScene() {
+  eng::Camera* camera = GetScreen::FindCamera();
+  if (!camera || ScreenFit::IsClaimed(camera)) return;
+  camera->gameObject()->addComponent<SmartAspectRatio>();
+}
+
+FB_ENGINE_MODULE(eng::EngineModule{"ScreenFit", 90,
+                                   [](const eng::EngineConfig&) {
+                                     F().width = eng::Screen::width();
+                                     F().height = eng::Screen::height();
+                                     eng::Engine::addSystem(eng::Phase::FrameStart, "ScreenFit", &watchScreen);
+                                     F().loaded_token = eng::SceneManager::sceneLoaded().add(
+                                         [](eng::Scene&, const std::string&) { fitLoadedScene(); });
+                                   },
+                                   [] {
+                                     if (F().loaded_token) eng::SceneManager::sceneLoaded().remove(F().loaded_token);
+                                     F().loaded_token = 0;
+                                     F().camera_refit.clear();
+                                     F().claimed.clear();
+                                     F().layout_refit.clear();
+                                   }});
+
+}  // namespace
+
+// ---- GetScreen ----
+
+eng::Camera* GetScreen::FindCamera() {
+  if (eng::Camera* main = eng::Camera::main()) return main;
+  auto all = eng::Camera::allCameras();
+  for (eng::Camera* c : all)
+    if (c->gameObject()->name() == "Main Camera") return c;
+  return all.empty() ? nullptr : all.front();
+}
+
+eng::Vec3 GetScreen::MinWorld(const eng::Camera& camera) {
+  const float s = camera.orthographicSize();
+  const eng::Vec3 p = camera.transform().position();
+  return {p.x - s * camera.aspect(), p.y - s, p.z};
+}
+
+eng::Vec3 GetScreen::MaxWorld(const eng::Camera& camera) {
+  const float s = camera.orthographicSize();
+  const eng::Vec3 p = camera.transform().position();
+  return {p.x + s * camera.aspect(), p.y + s, p.z};
+}
+
+// ---- ScreenFit ----
+
+eng::Event<>& ScreenFit::OnCameraRefit() { return F().camera_refit; }
+eng::Event<>& ScreenFit::OnLayoutRefit() { return F().layout_refit; }
+
+void ScreenFit::ClaimCamera(eng::Camera* camera) {
+  if (!camera || IsClaimed(camera)) return;
+  std::erase_if(F().claimed, [](const eng::Handle<eng::Camera>& h) { return !h; });
+  F().claimed.emplace_back(camera);
+}
+
+bool ScreenFit::IsClaimed(const eng::Camera* camera) {
+  for (auto& h : F().claimed)
+    if (h && h.get() == camera) return true;
+  return false;
+}
+
+void ScreenFit::RefitNow() {
+  F().width = eng::Screen::width();
+  F().height = eng::Screen::height();
+  F().camera_refit.invoke();
+  F().layout_refit.invoke();
+}
+
+// ---- SmartAspectRatio ----
+
+std::vector<SmartAspectRatio::Aspect> SmartAspectRatio::DefaultAspects() {
+  return {{18, 9, IncreaseType::Half},  {16, 9, IncreaseType::Width},  {17, 10, IncreaseType::Height},
+          {16, 10, IncreaseType::Height}, {3, 2, IncreaseType::Half},  {4, 3, IncreaseType::Half}};
+}
+
+SmartAspectRatio::IncreaseType SmartAspectRatio::TypeFor(float a) const {
+  IncreaseType type = IncreaseType::Width;
+  for (const Aspect& e : aspects) {
+    if (e.y == 0) continue;
+    const float r = static_cast<float>(e.x) / static_cast<float>(e.y);
+    if (std::fabs(r - a) <= 0.01f * r) type = e.type;
+  }
+  return type;
+}
+
+float SmartAspectRatio::SizeFor(float s, float a, IncreaseType type) {
+  if (a <= 0) return s;
+  switch (type) {
+    case IncreaseType::Half: return s * defaultAspect / (a + (defaultAspect - a) * 0.5f);
+    case IncreaseType::Height: return s * defaultAspect / a;
+    case IncreaseType::Width: break;
+  }
+  return s;
+}
+
+void SmartAspectRatio::awake() {
+  camera_ = getComponent<eng::Camera>();
+  if (!camera_) {
+    eng::log::error("SmartAspectRatio: no camera on " + gameObject()->path());
+    return;
+  }
+  ScreenFit::ClaimCamera(camera_.get());
+  authored_size_ = camera_->orthographicSize();
+  Fit();
+}
+
+void SmartAspectRatio::Fit() {
+  if (!camera_ || authored_size_ <= 0) return;
+  const float a = camera_->aspect();
+  camera_->setOrthographicSize(SizeFor(authored_size_, a, TypeFor(a)));
+}
+
+void SmartAspectRatio::onEnable() {
+  token_ = ScreenFit::OnCameraRefit().add([h = eng::Handle<SmartAspectRatio>(this)] {
+    if (h) h->Fit();
+  });
+}
+
+void SmartAspectRatio::onDisable() {
+  if (token_) ScreenFit::OnCameraRefit().remove(token_);
+  token_ = 0;
+}
+
+// ---- Alignment ----
+
+void Alignment::start() { SetAlignment(); }
+
+void Alignment::onEnable() {
+  token_ = ScreenFit::OnLayoutRefit().add([h = eng::Handle<Alignment>(this)] {
+    if (h && h->hasStarted()) h->SetAlignment();
+  });
+}
+
+void Alignment::onDisable() {
+  if (token_) ScreenFit::OnLayoutRefit().remove(token_);
+  token_ = 0;
+}
+
+void Alignment::SetAlignment() {
+  eng::Camera* camera = GetScreen::FindCamera();
+  if (!camera) {
+    eng::log::error("Alignment: no camera for " + gameObject()->path());
+    return;
+  }
+  const eng::Vec3 p = transform().position();
+  const eng::Vec3 c = camera->transform().position();
+  const eng::Vec3 min = GetScreen::MinWorld(*camera), max = GetScreen::MaxWorld(*camera);
+  float x = hAlign == hAlignment::left ? min.x : hAlign == hAlignment::center ? c.x : hAlign == hAlignment::right ? max.x : p.x;
+  float y = vAlign == vAlignment::top ? max.y : vAlign == vAlignment::center ? c.y : vAlign == vAlignment::bottom ? min.y : p.y;
+  if (relative) {
+    if (hAlign == hAlignment::center) x += std::fabs(max.x - c.x) * xOffset;
+    else x *= xOffset;
+    if (vAlign == vAlignment::center) y += std::fabs(max.y - c.y) * yOffset;
+    else y *= yOffset;
+  } else {
+    x += xOffset;
+    y += yOffset;
+  }
+  transform().setPosition({x, y, p.z});
+}
+
+void Alignment::GetRelativePosition() {
+  eng::Camera* camera = GetScreen::FindCamera();
+  if (!camera) return;
+  const eng::Vec3 p = transform().position();
+  const eng::Vec3 c = camera->transform().position();
+  const eng::Vec3 max = GetScreen::MaxWorld(*camera);
+  hAlign = hAlignment::center;
+  vAlign = vAlignment::center;
+  if (const float dx = std::fabs(max.x - c.x); dx != 0) xOffset = (p.x - c.x) / dx;
+  if (const float dy = std::fabs(max.y - c.y); dy != 0) yOffset = (p.y - c.y) / dy;
+}
+
+// ---- EndlessRotation ----
+
+void EndlessRotation::awake() { rotate_per_frame = eng::Quat::fromEuler(current_speed); }
+
+void EndlessRotation::setSpeed(eng::Vec3 s) {
+  current_speed = s;
+  rotate_per_frame = eng::Quat::fromEuler(current_speed);
+}
+
+void EndlessRotation::update() { transform().setLocalRotation(transform().localRotation() * rotate_per_frame); }
+
+}  // namespace Zell
+
+bool eng::FieldCodec<Zell::SmartAspectRatio::Aspect>::read(const nlohmann::json& j, Zell::SmartAspectRatio::Aspect& out,
+                                                            LoadContext& ctx) {
+  using Type = Zell::SmartAspectRatio::IncreaseType;
+  if (j.is_array() && j.size() == 3)
+    return readNumber(j[0], out.x) && readNumber(j[1], out.y) && FieldCodec<Type>::read(j[2], out.type, ctx);
+  if (!j.is_object()) return false;
+  bool ok = true;
+  if (j.contains("x")) ok = readNumber(j["x"], out.x) && ok;
+  if (j.contains("y")) ok = readNumber(j["y"], out.y) && ok;
+  if (j.contains("type")) ok = FieldCodec<Type>::read(j["type"], out.type, ctx) && ok;
+  return ok;
+}
+
+FB_COMPONENT(Zell::SmartAspectRatio, "SmartAspectRatio") { r.field("aspects", &Zell::SmartAspectRatio::aspects); }
+
+FB_COMPONENT(Zell::Alignment, "Alignment") {
+  r.field("relative", &Zell::Alignment::relative)
+      .field("vAlign", &Zell::Alignment::vAlign)
+      .field("hAlign", &Zell::Alignment::hAlign)
+      .field("xOffset", &Zell::Alignment::xOffset)
+      .field("yOffset", &Zell::Alignment::yOffset)
+      .method("SetAlignment", &Zell::Alignment::SetAlignment)
+      .method("GetRelativePosition", &Zell::Alignment::GetRelativePosition);
+}
+
+FB_COMPONENT(Zell::EndlessRotation, "EndlessRotation") { r.field("current_speed", &Zell::EndlessRotation::current_speed); }

@@ -1,0 +1,138 @@
+#pragma once
+// Fitting the picture to the screen's shape. Scenes are drawn by one orthographic camera and
+// authored for 16:9 (19.2 x 10.8 world units):
+//   SmartAspectRatio  on the camera: a new orthographic size for known screen shapes
+//   Alignment         pins an object to an edge or the centre of the visible area
+//   EndlessRotation   spins an object by a fixed angle every frame
+//   GetScreen         finds the camera and the corners of its visible area
+// A scene whose main camera carries no fitting component of its own (SmartAspectRatio, or the
+// scene props' CameraAspectBehaviour) gets a SmartAspectRatio with the default entries when it is
+// loaded. When the screen changes size (a window resized or made full screen) every camera fit runs
+// again from the authored size, and then everything pinned to the visible area places itself again,
+// at the start of that frame.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+
+namespace Zell {
+
+class GetScreen {
+ public:
+  // The main camera; else the first camera named "Main Camera"; else the first camera; else none.
+  static eng::Camera* FindCamera();
+  // The lower-left and upper-right corners of the camera's visible area.
+  static eng::Vec3 MinWorld(const eng::Camera& camera);
+  static eng::Vec3 MaxWorld(const eng::Camera& camera);
+};
+
+// Screen-size changes. Handlers run at the start of the frame that first sees the new size.
+class ScreenFit {
+ public:
+  // Camera fits (they re-run from their authored values).
+  static eng::Event<>& OnCameraRefit();
+  // Then everything placed by the visible area.
+  static eng::Event<>& OnLayoutRefit();
+  // Runs both at once (a test that changed eng::Screen's size itself).
+  static void RefitNow();
+  // A fitting component that sizes this camera (the default fit then leaves the scene alone).
+  static void ClaimCamera(eng::Camera* camera);
+  static bool IsClaimed(const eng::Camera* camera);
+};
+
+class SmartAspectRatio : public eng::Component {
+ public:
+  enum class IncreaseType { Width = 0, Half = 1, Height = 2 };
+  struct Aspect {
+    int x = 16, y = 9;
+    IncreaseType type = IncreaseType::Width;
+  };
+  static constexpr float defaultAspect = 16.0f / 9.0f;
+  static std::vector<Aspect> DefaultAspects();
+
+  std::vector<Aspect> aspects = DefaultAspects();
+
+  SmartAspectRatio() = default;
+  SmartAspectRatio(const SmartAspectRatio& o) : Component(o), aspects(o.aspects) {}
+
+  // The type chosen for a screen of aspect `a`: the last entry whose x / y is `a` (within 1 %),
+  // Width when none is.
+  IncreaseType TypeFor(float a) const;
+  // The orthographic size for an authored size `s` at aspect `a`.
+  static float SizeFor(float s, float a, IncreaseType type);
+  // Sets the camera's size for the current screen from the authored size.
+  void Fit();
+  float authoredSize() const { return authored_size_; }
+
+ protected:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::Handle<eng::Camera> camera_;
+  float authored_size_ = -1;
+  eng::EventToken token_ = 0;
+};
+
+class Alignment : public eng::Component {
+ public:
+  enum class vAlignment { none = 0, top = 1, center = 2, bottom = 3 };
+  enum class hAlignment { none = 0, left = 1, center = 2, right = 3 };
+
+  bool relative = false;
+  vAlignment vAlign = vAlignment::none;
+  hAlignment hAlign = hAlignment::none;
+  float xOffset = 0, yOffset = 0;
+
+  Alignment() = default;
+  Alignment(const Alignment& o)
+      : Component(o), relative(o.relative), vAlign(o.vAlign), hAlign(o.hAlign), xOffset(o.xOffset), yOffset(o.yOffset) {}
+
+  void SetAlignment();
+  // Authoring: makes the current position relative to the centre of the visible area.
+  void GetRelativePosition();
+
+ protected:
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  eng::EventToken token_ = 0;
+};
+
+class EndlessRotation : public eng::Component {
+ public:
+  eng::Vec3 current_speed{0, 0, 1};  // degrees per frame about x, y, z
+  eng::Quat rotate_per_frame;
+
+  EndlessRotation() = default;
+  EndlessRotation(const EndlessRotation& o) : Component(o), current_speed(o.current_speed) {}
+
+  eng::Vec3 speed() const { return current_speed; }
+  void setSpeed(eng::Vec3 s);
+
+ protected:
+  void awake() override;
+  void update() override;
+};
+
+}  // namespace Zell
+
+FB_ENUM_NAMES(Zell::SmartAspectRatio::IncreaseType, {Zell::SmartAspectRatio::IncreaseType::Width, "Width"},
+              {Zell::SmartAspectRatio::IncreaseType::Half, "Half"}, {Zell::SmartAspectRatio::IncreaseType::Height, "Height"});
+FB_ENUM_NAMES(Zell::Alignment::vAlignment, {Zell::Alignment::vAlignment::none, "none"}, {Zell::Alignment::vAlignment::top, "top"},
+              {Zell::Alignment::vAlignment::center, "center"}, {Zell::Alignment::vAlignment::bottom, "bottom"});
+FB_ENUM_NAMES(Zell::Alignment::hAlignment, {Zell::Alignment::hAlignment::none, "none"}, {Zell::Alignment::hAlignment::left, "left"},
+              {Zell::Alignment::hAlignment::center, "center"}, {Zell::Alignment::hAlignment::right, "right"});
+
+// An aspect entry in a scene file: {"x": 4, "y": 3, "type": "Half"} or [4, 3, "Half"].
+template <>
+struct eng::FieldCodec<Zell::SmartAspectRatio::Aspect> {
+  static bool read(const nlohmann::json& j, Zell::SmartAspectRatio::Aspect& out, LoadContext& ctx);
+};
