@@ -321,7 +321,7 @@ bool Engine::init(const EngineConfig& config) {
     }
     initial->roots_.clear();
     active.problems_ = initial->problems_;
-    for (std::size_t i = 0; i < active.rootCount(); ++i) World::wakeTree(*active.root(i));
+    World::wakeRoots(active);
   }
   trace::write("scene_loaded", {{"name", "InitScene"}, {"from", ""}});
   SceneManager::sceneLoaded().invoke(World::active(), "");

@@ -139,6 +139,14 @@ void World::wakeTree(GameObject& root) {
   root.updateActiveInHierarchy(root.parent_ ? root.parent_->activeInHierarchy() : true);
 }
 
+void World::wakeRoots(Scene& scene) {
+  std::vector<Handle<GameObject>> roots;
+  roots.reserve(scene.rootCount());
+  for (std::size_t i = 0; i < scene.rootCount(); ++i) roots.emplace_back(scene.root(i));
+  for (auto& r : roots)
+    if (GameObject* g = r.get(); g && g->constructing_) wakeTree(*g);
+}
+
 void World::activeChanged(GameObject& go, bool now_active) {
   Handle<GameObject> self(&go);
   for (std::size_t i = 0; i < go.components_.size(); ++i) {
@@ -360,7 +368,7 @@ void finishLoad(PendingLoad& load) {
   // The old scene goes first, then the new one wakes.
   while (w.active->rootCount() > 0) World::destroyNow(w.active->root(w.active->rootCount() - 1));
   w.active = std::move(load.prepared);
-  for (std::size_t i = 0; i < w.active->rootCount(); ++i) World::wakeTree(*w.active->root(i));
+  World::wakeRoots(*w.active);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   w.longest_load = std::max(w.longest_load, seconds);
   if (load.op) {

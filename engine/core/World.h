@@ -20,6 +20,9 @@ class World {
 
   // Lifecycle plumbing.
   static void wakeTree(GameObject& root);  // awake/onEnable for a tree created while constructing
+  // Wakes every root of a scene just built, each once, also when waking code moves objects about
+  // (a root put under another object in its awake is not taken for the next root).
+  static void wakeRoots(Scene& scene);
   static void componentAttached(Component& c);
   static void activeChanged(GameObject& go, bool now_active);
   static void enabledChanged(Component& c);

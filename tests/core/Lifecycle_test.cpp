@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
+#include "engine/input/TestScene.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/core/Probe.h"
 
@@ -18,6 +20,17 @@ class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Probe::journal().clear(); }
   std::vector<std::string>& journal() { return Probe::journal(); }
+};
+
+// Puts its object under another one as it wakes (a prop that rides on a character's hand).
+class MovesUnder : public eng::Component {
+ public:
+  Handle<GameObject> target;
+
+ protected:
+  void awake() override {
+    if (target) gameObject()->setParent(target.get(), false);
+  }
 };
 
 Probe* addProbe(GameObject* go, const std::string& label) {
@@ -157,4 +170,26 @@ TEST_F(CoreTest, AsyncLoadReportsProgressOverSeveralFrames) {
   for (int i = 0; i < 5 && !broken->done; ++i) game.step();
   EXPECT_TRUE(broken->failed);
   EXPECT_EQ(eng::SceneManager::activeSceneName(), "First") << "a broken file leaves the current scene in place";
+}
+
+FB_COMPONENT(MovesUnder, "MovesUnder") { r.field("target", &MovesUnder::target); }
+
+TEST_F(CoreTest, ARootThatMovesUnderAnotherObjectAsItWakesLeavesNoOtherRootAsleep) {
+  // Roots in file order: the one that moves, the one after it, the one it moves under.
+  auto probe = [](const char* label) { return nlohmann::json{{"type", "Probe"}, {"label", label}}; };
+  nlohmann::json objects = nlohmann::json::array(
+      {{{"name", "Rider"}, {"components", {{{"type", "MovesUnder"}, {"target", {{"ref", "Horse"}}}}, probe("rider")}}},
+       {{"name", "Next"}, {"components", {probe("next")}}},
+       {{"name", "Horse"}, {"components", {probe("horse")}}}});
+  eng::testing::HeadlessGame game(eng::testing::sceneOptions(objects));
+  ASSERT_TRUE(game.ok());
+  game.step();
+  for (const char* label : {"rider", "next", "horse"}) {
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), std::string(label) + ":awake"), 1) << label;
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), std::string(label) + ":start"), 1) << label;
+  }
+  GameObject* rider = GameObject::findByName("Rider");
+  ASSERT_NE(rider, nullptr);
+  ASSERT_NE(rider->parent(), nullptr);
+  EXPECT_EQ(rider->parent()->name(), "Horse");
 }

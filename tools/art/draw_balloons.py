@@ -260,7 +260,6 @@ def props():
     body = ('  <path d="M 60 4 L 60 330" stroke="#8C7B6E" stroke-width="6" stroke-linecap="round"/>\n'
             '  <circle cx="60" cy="372" r="44" fill="#FFD36E" stroke="#C9A24E" stroke-width="7"/>\n'
             '  <ellipse cx="46" cy="356" rx="12" ry="16" fill="#FFFFFF" opacity="0.5"/>\n'
-            '  <path d="M 60 330 L 60 330" stroke="#8C7B6E" stroke-width="6"/>\n'
             '  <path d="M 44 412 Q 36 440 30 462 L 90 462 Q 84 440 76 412 Z" fill="#F2607A" stroke="#C24A60" stroke-width="5" stroke-linejoin="round"/>\n'
             '  <path d="M 48 430 L 44 458 M 60 430 L 60 460 M 72 430 L 76 458" stroke="#C24A60" stroke-width="3" stroke-linecap="round"/>\n')
     write(PROPS, "cord", svg_doc(w, h, body, "A light cord to pull. Drawn by tools/art/draw_balloons.py"), (0.5, (h - 4) / h))

@@ -20,12 +20,6 @@ namespace tw = eng::tween;
 
 namespace {
 
-const std::string& pick(const std::vector<std::string>& clips) {
-  static const std::string none;
-  if (clips.empty()) return none;
-  return clips[static_cast<std::size_t>(eng::Random::range(0, static_cast<int>(clips.size())))];
-}
-
 void resetTrigger(const eng::Handle<eng::Animator>& anim, const std::string& name) {
   if (auto* a = anim.get()) a->resetTrigger(name);
 }
@@ -127,7 +121,7 @@ void mj_g9_s1::OnTap(const eng::TouchEvent& e) {
 }
 
 void mj_g9_s1::HippoPapaSay_1() {
-  const std::string clip = pick(random_sounds_2);
+  const std::string clip = PickClip(random_sounds_2);
   ++garlands_count;
   if (garlands_count < 3) {
     StopTalking();
@@ -185,7 +179,7 @@ void mj_g9_s1::MamaSay() {
 
 void mj_g9_s1::Laugh(const eng::Handle<eng::Animator>& anim) {
   trigger(anim, "laugh");
-  Say(pick(laugh_sounds));
+  Say(PickClip(laugh_sounds));
 }
 
 void mj_g9_s1::EveryoneLaughs() {

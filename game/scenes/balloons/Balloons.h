@@ -19,6 +19,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -29,6 +30,13 @@
 namespace game {
 
 class BowTheBalloon;
+
+// One of the clips, drawn uniformly (repeats allowed); "" for none.
+inline const std::string& PickClip(const std::vector<std::string>& clips) {
+  static const std::string none;
+  if (clips.empty()) return none;
+  return clips[static_cast<std::size_t>(eng::Random::range(0, static_cast<int>(clips.size())))];
+}
 
 class mj_g9_s1 : public SceneScript<mj_g9_s1> {
  public:

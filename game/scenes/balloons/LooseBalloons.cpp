@@ -17,16 +17,6 @@ namespace game {
 
 namespace tw = eng::tween;
 
-namespace {
-
-const std::string& pick(const std::vector<std::string>& clips) {
-  static const std::string none;
-  if (clips.empty()) return none;
-  return clips[static_cast<std::size_t>(eng::Random::range(0, static_cast<int>(clips.size())))];
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- the controller
 
 void BalloonsController::start() {
@@ -84,7 +74,7 @@ void Balloon::onEnable() {
   eng::gestures::onDragStart(this, [this](const eng::TouchEvent& e) {
     if (!e.picks(gameObject()) || popping) return;
     isDrag = true;
-    SceneScriptBase::Effect(pick(balloon_stretch_sound));
+    SceneScriptBase::Effect(PickClip(balloon_stretch_sound));
   });
   eng::gestures::onDrag(this, [this](const eng::TouchEvent& e) {
     if (!e.picks(gameObject()) || popping) return;
@@ -104,7 +94,7 @@ void Balloon::onEnable() {
 
 void Balloon::Pop() {
   eng::ParticleEffects::spawn(balloon_pop_particle, transform().position(), transform().eulerAngles());
-  SceneScriptBase::Effect(pick(balloon_pop_sounds));
+  SceneScriptBase::Effect(PickClip(balloon_pop_sounds));
   if (auto* c = BalloonsController::instance.get()) c->DestoroyBalloon(gameObject());
   else eng::GameObject::destroy(gameObject());
 }
