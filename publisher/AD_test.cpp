@@ -264,7 +264,9 @@ TEST_F(PublisherTest, AHeadlessRunThatSwitchesScenesTracesItsHostCalls) {
   while (std::getline(in, text)) {
     auto line = nlohmann::json::parse(text, nullptr, false);
     ASSERT_TRUE(line.is_object()) << text;
-    if (line["ev"] == "host" && line.value("class", "") == eng::android::kActivityClass) {
+    // (Work that other parts run on the user-interface thread is no request to the host.)
+    if (line["ev"] == "host" && line.value("class", "") == eng::android::kActivityClass &&
+        line.value("method", "") != "runOnUiThread") {
       EXPECT_TRUE(line["args"].is_array());
       host_methods.push_back(line["method"]);
       last_host_at = index;

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 
 namespace eng::android {
 
@@ -141,6 +142,11 @@ JavaObjectRef currentActivity() {
 void runOnUiThread(const JavaObjectRef& activity, Runnable work) {
   if (!activity || !work) return;
   activity->call("runOnUiThread", {Value(std::move(work))});
+}
+
+bool hasJavaSide() {
+  const RuntimePlatform p = Platform::platform();
+  return p == RuntimePlatform::Android || p == RuntimePlatform::LinuxPlayer;
 }
 
 // ---------------------------------------------------------------- messages

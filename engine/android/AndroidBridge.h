@@ -126,6 +126,9 @@ class JavaObject {
 JavaObjectRef currentActivity();
 // Runs `work` on the user-interface thread through the activity's "runOnUiThread".
 void runOnUiThread(const JavaObjectRef& activity, Runnable work);
+// Whether the running platform has a Java side to call: Android, and the desktop player, whose Java
+// side is the stand-in registry. Other platforms (and tests that pretend to be one) have none.
+bool hasJavaSide();
 
 // What a platform provides. The desktop installs the stand-in registry; an Android build installs
 // the real thing.
