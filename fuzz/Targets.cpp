@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engagement/PromoSet.h"
+#include "engagement/popularity/PopularityRating.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -151,6 +152,14 @@ int promoSet(const std::uint8_t* data, std::size_t size) {
 int promoDate(const std::uint8_t* data, std::size_t size) {
   if (auto when = Zell::Engagement::ParsePromoDate(text(data, size)))
     (void)Zell::Engagement::FormatPromoDate(*when);
+  return 0;
+}
+
+// The popularity data, from the data server or the copy stored on the device.
+int popularity(const std::uint8_t* data, std::size_t size) {
+  std::string error;
+  if (auto d = Zell::Engagement::PopularityData::Parse(text(data, size), &error))
+    (void)Zell::Engagement::PopularityRating::ClampDays(d->delayUpdateDays);
   return 0;
 }
 
@@ -318,6 +327,7 @@ const std::vector<Target>& targets() {
       {"anim_controller", animController}, {"image", image},                {"sprite_settings", spriteSettings},
       {"sound_wav", soundWav},           {"sound_ogg", soundOgg},           {"project_settings", projectSettings},
       {"image_download", imageDownload}, {"sound_file", soundFile},
+      {"popularity", popularity},
   };
   return all;
 }
