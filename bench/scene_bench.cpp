@@ -235,6 +235,7 @@ std::vector<SceneRow> benchScenes(const Options& o, std::vector<std::string>* fi
   eng::testing::HeadlessGame::Options go;
   go.tweak = [](eng::EngineConfig& c) {
     c.render_every_frame = true;  // every frame drawn, as on a screen
+    c.bench = true;               // and loads spread over frames, as on a screen
     c.host_ads = "off";
   };
   eng::testing::HeadlessGame game(go);

@@ -260,6 +260,8 @@ bool Engine::init(const EngineConfig& config) {
     build.insert(build.begin(), "InitScene");
   }
   SceneManager::setBuildList(build);
+  // Loads wait for their decodes over frames where frames follow the real clock (and in bench runs).
+  SceneManager::setSpreadLoads(!config.headless || config.bench);
 
   e.data_dir = config.data_dir.empty() ? defaultDataDir() : config.data_dir;
   std::error_code ec;

@@ -67,6 +67,11 @@ class SceneManager {
   // Raised after a scene has become active and its objects woke: (loaded, previous name).
   static Event<Scene&, const std::string&>& sceneLoaded();
   static double longestLoadSeconds();
+  // Spread loads: an asynchronous load builds its objects only once what its file named has been
+  // decoded on the workers (at most a second of frames), so that no frame of it waits for them.
+  // On with a real clock; off on the fixed step, whose frames never depend on the wall clock.
+  static void setSpreadLoads(bool on);
+  static bool spreadLoads();
   // Loads of a scene of the build whose file was missing or broken, since the program started.
   static int failedLoads();
 };

@@ -151,8 +151,12 @@ bool FieldCodec<Handle<GameObject>>::read(const nlohmann::json& j, Handle<GameOb
 // ---------------------------------------------------------------- scenes
 
 namespace {
-std::map<std::string, std::function<void(const nlohmann::json&)>>& prepareHooks() {
-  static std::map<std::string, std::function<void(const nlohmann::json&)>> hooks;
+struct PrepareHook {
+  std::function<void(const nlohmann::json&)> prepare;
+  std::function<bool()> ready;
+};
+std::map<std::string, PrepareHook>& prepareHooks() {
+  static std::map<std::string, PrepareHook> hooks;
   return hooks;
 }
 }  // namespace
@@ -186,13 +190,20 @@ std::unique_ptr<Scene> SceneFileLoader::buildScene(const std::string& name, bool
   scene->file_ = file->filename().string();
   if (construct) constructPrepared(*scene);
   else
-    for (auto& [hook_name, hook] : prepareHooks()) hook(*scene->source_);
+    for (auto& [hook_name, hook] : prepareHooks()) hook.prepare(*scene->source_);
   return scene;
 }
 
-void SceneFileLoader::setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook) {
-  if (hook) prepareHooks()[name] = std::move(hook);
+void SceneFileLoader::setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook,
+                                     std::function<bool()> ready) {
+  if (hook) prepareHooks()[name] = {std::move(hook), std::move(ready)};
   else prepareHooks().erase(name);
+}
+
+bool SceneFileLoader::prepareReady() {
+  for (auto& [name, hook] : prepareHooks())
+    if (hook.ready && !hook.ready()) return false;
+  return true;
 }
 
 std::unique_ptr<Scene> SceneFileLoader::buildSceneFromJson(const std::string& name, const nlohmann::json& file,

@@ -42,8 +42,11 @@ class SceneFileLoader {
                                                    const std::string& file_label);
   static void constructPrepared(Scene& scene);
   // Called with a scene's file when an asynchronous load has read it, a frame before its objects
-  // are built: a chance to start decoding what the scene will need. An empty hook removes the name.
-  static void setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook);
+  // are built: a chance to start decoding what the scene will need; `ready` tells whether that work
+  // is done (a load spread over frames builds the objects only then). An empty hook removes the name.
+  static void setPrepareHook(const std::string& name, std::function<void(const nlohmann::json&)> hook,
+                             std::function<bool()> ready = nullptr);
+  static bool prepareReady();
 
   // Copies a template into the active scene (under `parent` when given); the copy's name gets
   // the suffix "(Clone)". Wakes the copy. nullptr for an empty template.

@@ -24,6 +24,7 @@ struct PendingLoad {
   std::shared_ptr<SceneLoadOperation> op;
   bool async = false;
   int stage = 0;
+  int waited = 0;  // frames the build waited for decodes started by the read
   std::shared_ptr<const nlohmann::json> file;
   std::unique_ptr<Scene> prepared;
   double started = 0;
@@ -41,6 +42,7 @@ struct WorldState {
   std::unique_ptr<PendingLoad> load;
   double longest_load = 0;
   int failed_loads = 0;
+  bool spread_loads = false;
 };
 
 WorldState& W() {
@@ -421,6 +423,8 @@ void World::endOfFrame() {
     load.stage = 1;
     if (load.op && load.prepared) load.op->progress = 0.3f;
   } else if (load.stage == 1) {
+    constexpr int kMaxWaitFrames = 60;
+    if (w.spread_loads && load.prepared && !SceneFileLoader::prepareReady() && ++load.waited < kMaxWaitFrames) return;
     if (load.prepared) SceneFileLoader::constructPrepared(*load.prepared);
     load.stage = 2;
     if (load.op && load.prepared) load.op->progress = 0.9f;
@@ -509,6 +513,8 @@ Event<Scene&, const std::string&>& SceneManager::sceneLoaded() {
 }
 
 double SceneManager::longestLoadSeconds() { return W().longest_load; }
+void SceneManager::setSpreadLoads(bool on) { W().spread_loads = on; }
+bool SceneManager::spreadLoads() { return W().spread_loads; }
 int SceneManager::failedLoads() { return W().failed_loads; }
 
 }  // namespace eng

@@ -96,9 +96,9 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      SortingLayers::load();
                                      // A scene's images are decoded on the workers while it loads;
                                      // those of the scene before go once nothing holds them.
-                                     SceneFileLoader::setPrepareHook("sprites", [](const nlohmann::json& file) {
-                                       Sprite::prefetchNamedIn(file);
-                                     });
+                                     SceneFileLoader::setPrepareHook(
+                                         "sprites", [](const nlohmann::json& file) { Sprite::prefetchNamedIn(file); },
+                                         [] { return Sprite::prefetchesDone(); });
                                      spriteReleaseToken() = SceneManager::sceneLoaded().add(
                                          [](Scene&, const std::string&) { Sprite::releaseUnused(); });
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Workers.h"
@@ -27,11 +28,8 @@ struct PendingImage {
   std::condition_variable cv;
   std::atomic<bool> claimed{false};
   bool done = false;
-  SDL_Surface* surface = nullptr;
+  std::shared_ptr<SpriteImage> image;
   std::string error;
-  ~PendingImage() {
-    if (surface) SDL_FreeSurface(surface);
-  }
 };
 
 struct SpriteCache {
@@ -52,12 +50,21 @@ SDL_Surface* toArgb(SDL_Surface* s) {
   return c;
 }
 
-void decodeInto(PendingImage& p, const std::string& file) {
+std::shared_ptr<SpriteImage> decodeImage(const std::string& file, std::string& error) {
   SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
-  std::string error = surface ? "" : IMG_GetError();
+  if (!surface) {
+    error = IMG_GetError();
+    return nullptr;
+  }
+  return std::make_shared<SpriteImage>(surface);
+}
+
+void decodeInto(PendingImage& p, const std::string& file) {
+  std::string error;
+  auto image = decodeImage(file, error);
   {
     std::lock_guard lock(p.mutex);
-    p.surface = surface;
+    p.image = std::move(image);
     p.error = std::move(error);
     p.done = true;
   }
@@ -65,23 +72,19 @@ void decodeInto(PendingImage& p, const std::string& file) {
 }
 
 // The decoded image of a file: the one decoded ahead when there is one, else decoded now.
-SDL_Surface* takeImage(const std::string& file, std::string& error) {
+std::shared_ptr<SpriteImage> takeImage(const std::string& file, std::string& error) {
   auto& c = cache();
   std::shared_ptr<PendingImage> p;
   if (auto it = c.pending.find(file); it != c.pending.end()) {
     p = std::move(it->second);
     c.pending.erase(it);
   }
-  if (!p) {
-    SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
-    if (!surface) error = IMG_GetError();
-    return surface;
-  }
+  if (!p) return decodeImage(file, error);
   if (!p->claimed.exchange(true)) decodeInto(*p, file);
   std::unique_lock lock(p->mutex);
   p->cv.wait(lock, [&] { return p->done; });
   error = p->error;
-  return std::exchange(p->surface, nullptr);
+  return std::move(p->image);
 }
 
 std::optional<std::filesystem::path> findImage(const std::string& path) {
@@ -323,8 +326,8 @@ SpriteRef Sprite::load(std::string_view path_in) {
     return nullptr;
   }
   std::string error;
-  SDL_Surface* surface = takeImage(file->string(), error);
-  if (!surface) {
+  auto image = takeImage(file->string(), error);
+  if (!image) {
     log::error("Sprite: cannot read " + file->string() + ": " + error);
     c.missing.insert(path);
     return nullptr;
@@ -339,21 +342,22 @@ SpriteRef Sprite::load(std::string_view path_in) {
     auto j = nlohmann::json::parse(in, nullptr, false);
     {
       if (j.is_object()) {
-        if (auto p = j.find("pivot"); p != j.end() && p->is_array() && p->size() == 2 && (*p)[0].is_number() &&
-                                      (*p)[1].is_number())
-          pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
-        if (auto p = j.find("ppu"); p != j.end() && p->is_number() && p->get<float>() > 0) ppu = p->get<float>();
+        // Numbers that do not fit a float, or are not finite, keep the defaults.
+        Vec2 read_pivot;
+        if (auto p = j.find("pivot"); p != j.end() && p->is_array() && p->size() == 2 &&
+                                      readNumber((*p)[0], read_pivot.x) && readNumber((*p)[1], read_pivot.y))
+          pivot = read_pivot;
+        if (float v = 0; j.contains("ppu") && readNumber(j["ppu"], v) && v > 0) ppu = v;
         if (auto p = j.find("border"); p != j.end() && p->is_array() && p->size() == 4)
           for (int i = 0; i < 4; ++i)
-            if ((*p)[i].is_number()) border[i] = std::max(0.0f, (*p)[i].get<float>());
+            if (float v = 0; readNumber((*p)[i], v)) border[i] = std::max(0.0f, v);
       } else {
         log::warning("Sprite: " + sidecar.string() + " is not an object; using the defaults");
       }
     }
   }
   std::string name = file->stem().string();
-  auto image = std::make_shared<SpriteImage>(surface);
-  auto sprite = std::make_shared<Sprite>(name, image, SDL_Rect{0, 0, surface->w, surface->h}, pivot, ppu);
+  auto sprite = std::make_shared<Sprite>(name, image, SDL_Rect{0, 0, image->width(), image->height()}, pivot, ppu);
   sprite->path_ = path;
   for (int i = 0; i < 4; ++i) sprite->border_[i] = border[i];
   c.loaded[path] = sprite;
@@ -467,6 +471,14 @@ void Sprite::prefetchNamedIn(const nlohmann::json& tree) {
     }
   };
   walk(tree, 0);
+}
+
+bool Sprite::prefetchesDone() {
+  for (auto& [file, p] : cache().pending) {
+    std::lock_guard lock(p->mutex);
+    if (!p->done) return false;
+  }
+  return true;
 }
 
 std::size_t Sprite::releaseUnused() {

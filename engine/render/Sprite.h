@@ -88,6 +88,8 @@ class Sprite {
   static bool prefetch(std::string_view path);
   // Prefetches every image a scene file (or any object tree) names, through its templates.
   static void prefetchNamedIn(const nlohmann::json& tree);
+  // Every image prefetched and not loaded yet has been decoded.
+  static bool prefetchesDone();
   // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
   // ahead that no load took; the number of sprites let go.
   static std::size_t releaseUnused();

@@ -524,6 +524,16 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   ASSERT_NE(two, nullptr);
   ASSERT_NE(two->getComponent<SpriteRenderer>()->sprite(), nullptr);
   EXPECT_EQ(two->getComponent<SpriteRenderer>()->sprite()->size().x, 8 / 100.0f);
+
+  // Spread over frames (as with a real clock), the build waits for the decodes and then finds them.
+  SceneManager::setSpreadLoads(true);
+  SceneManager::loadSceneAsync("One");
+  for (int i = 0; i < 70 && SceneManager::activeSceneName() != "One"; ++i) Engine::step();
+  ASSERT_EQ(SceneManager::activeSceneName(), "One");
+  EXPECT_TRUE(Sprite::prefetchesDone());
+  ASSERT_NE(GameObject::findByName("B"), nullptr);
+  EXPECT_NE(GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite(), nullptr);
+  EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 
 }  // namespace
