@@ -499,7 +499,8 @@ std::size_t Sprite::releaseUnused() {
 void Sprite::dropPrefetched() {
   auto pending = std::move(cache().pending);
   cache().pending.clear();
-  for (auto& [file, p] : pending) {
+  for (auto& entry : pending) {
+    auto& p = entry.second;  // not a structured binding: clang 14 cannot capture those
     if (!p->claimed.exchange(true)) continue;  // not started: the worker will find it claimed
     std::unique_lock lock(p->mutex);
     p->cv.wait(lock, [&] { return p->done; });
