@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "audio/AudioController.h"
+#include "audio/AudioTestTone.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
@@ -19,11 +20,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-void writeTone(const fs::path& file, double seconds) {
-  std::vector<float> samples(static_cast<std::size_t>(seconds * 8000), 0.1f);
-  fs::create_directories(file.parent_path());
-  ASSERT_TRUE(eng::WavWriter::writeFile(file, 8000, 1, samples));
-}
+using audiotest::writeTone;
 
 class AudioTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 // once.
 
 #include "engagement/PromoModule.h"
+#include "engagement/PromoTestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +71,7 @@ class PromoTest : public ::testing::Test {
     stopGame();
     announced.clear();
     logs.clear();
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "promo", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.data_dir = dir;
-    o.keep_data_dir = true;
-    std::string host = server.base();
-    o.tweak = [host](eng::EngineConfig& c) {
-      c.host_ads = "off";
-      c.options[PromoModule::kHostOption] = host;
-    };
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
+    game = std::make_unique<eng::testing::HeadlessGame>(promotest::gameOptions(server, dir));
     ASSERT_TRUE(game->ok());
     trace_token = eng::trace::addListener([this](const nlohmann::json& line) {
       if (line.value("ev", "") == "log") logs.push_back(line.value("text", ""));

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "audio/ClipRegistry.h"
+#include "audio/AudioTestTone.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeTone(const fs::path& file, double seconds) {
-  std::vector<float> samples(static_cast<std::size_t>(seconds * 8000), 0.1f);
-  fs::create_directories(file.parent_path());
-  ASSERT_TRUE(eng::WavWriter::writeFile(file, 8000, 1, samples));
-}
+using audiotest::writeTone;
 
 class TimelineAudioTest : public ::testing::Test {
  protected:

@@ -1,15 +1,8 @@
 #include "engine/net/WebRequest.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,117 +10,39 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "BuildPaths.h"
 
 namespace {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 with a fixed set of answers, one thread per connection.
-class LoopbackServer {
+// The answers the tests ask for, from a real HTTP server on 127.0.0.1.
+class LoopbackServer : public fbtest::LoopbackHttpServer {
  public:
   LoopbackServer() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_fd_, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    using fbtest::HttpFault;
+    serve("/hello", fbtest::HttpReply{200, "hello, world", "text/plain"});
+    serve("/missing", fbtest::HttpReply{404, "no such page", "text/plain"});
+    fault("/slow", HttpFault::Silent);  // headers never come
+    fbtest::HttpFaultOptions truncated;
+    truncated.truncated_body = std::string(100, 'x');
+    fault("/truncated", HttpFault::Truncated, truncated);
+    serve("/big", fbtest::HttpReply{200, std::string(5000, 'b'), "text/plain"});
+    fbtest::HttpFaultOptions unsized;
+    unsized.huge_bytes = 5000;
+    unsized.huge_declares_length = false;
+    fault("/big-unsized", HttpFault::Huge, unsized);
+    fault("/to-ftp", HttpFault::RedirectToOtherScheme);
+    fbtest::HttpFaultOptions to_file, to_hello;
+    to_file.redirect_target = "file:///etc/hostname";
+    to_hello.redirect_target = "/hello";
+    fault("/to-file", HttpFault::RedirectToOtherScheme, to_file);
+    fault("/to-hello", HttpFault::RedirectToOtherScheme, to_hello);
   }
-  ~LoopbackServer() {
-    stop_ = true;
-    acceptor_.join();
-    std::lock_guard lock(mutex_);
-    for (auto& t : handlers_) t.join();
-    ::close(listen_fd_);
+  std::vector<std::string> paths() const {
+    std::vector<std::string> out;
+    for (const auto& r : requests()) out.push_back(r.target);
+    return out;
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int port() const { return port_; }
-  std::vector<std::string> paths() {
-    std::lock_guard lock(mutex_);
-    return paths_;
-  }
-
- private:
-  void acceptLoop() {
-    while (!stop_) {
-      pollfd p{listen_fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      int fd = ::accept(listen_fd_, nullptr, nullptr);
-      if (fd < 0) continue;
-      std::lock_guard lock(mutex_);
-      handlers_.emplace_back([this, fd] { handle(fd); });
-    }
-  }
-  static void sendAll(int fd, const std::string& s) {
-    std::size_t off = 0;
-    while (off < s.size()) {
-      ssize_t n = ::send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      off += static_cast<std::size_t>(n);
-    }
-  }
-  static std::string answer(int status, const std::string& reason, const std::string& body, const std::string& extra = "") {
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n" + extra + "\r\n" + body;
-  }
-  void handle(int fd) {
-    std::string request;
-    char buf[1024];
-    while (request.find("\r\n\r\n") == std::string::npos && !stop_) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      request.append(buf, static_cast<std::size_t>(n));
-    }
-    std::string path;
-    if (auto sp = request.find(' '); sp != std::string::npos) path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
-    {
-      std::lock_guard lock(mutex_);
-      paths_.push_back(path);
-    }
-    if (path == "/hello") {
-      sendAll(fd, answer(200, "OK", "hello, world"));
-    } else if (path == "/missing") {
-      sendAll(fd, answer(404, "Not Found", "no such page"));
-    } else if (path == "/slow") {
-      // Headers never come: hold the connection until the client gives up or the test ends.
-      while (!stop_) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) break;
-      }
-    } else if (path == "/truncated") {
-      sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + std::string(100, 'x'));
-    } else if (path == "/big") {
-      sendAll(fd, answer(200, "OK", std::string(5000, 'b')));
-    } else if (path == "/big-unsized") {
-      sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'u'));
-    } else if (path == "/to-ftp") {
-      sendAll(fd, answer(302, "Found", "", "Location: ftp://127.0.0.1:" + std::to_string(port_) + "/hello\r\n"));
-    } else if (path == "/to-file") {
-      sendAll(fd, answer(302, "Found", "", "Location: file:///etc/hostname\r\n"));
-    } else if (path == "/to-hello") {
-      sendAll(fd, answer(302, "Found", "", "Location: /hello\r\n"));
-    } else {
-      sendAll(fd, answer(500, "Internal Server Error", "?"));
-    }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-  }
-
-  int listen_fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread acceptor_;
-  std::mutex mutex_;
-  std::vector<std::thread> handlers_;
-  std::vector<std::string> paths_;
 };
 
 class WebGet : public ::testing::Test {

@@ -103,6 +103,18 @@ void ScreenFit::RefitNow() {
   F().layout_refit.invoke();
 }
 
+void RefitHook::Listen(eng::Event<>& event, std::function<void()> handler) {
+  Stop();
+  event_ = &event;
+  token_ = event.add(std::move(handler));
+}
+
+void RefitHook::Stop() {
+  if (event_ && token_) event_->remove(token_);
+  event_ = nullptr;
+  token_ = 0;
+}
+
 // ---- SmartAspectRatio ----
 
 std::vector<SmartAspectRatio::Aspect> SmartAspectRatio::DefaultAspects() {
@@ -148,30 +160,24 @@ void SmartAspectRatio::Fit() {
 }
 
 void SmartAspectRatio::onEnable() {
-  token_ = ScreenFit::OnCameraRefit().add([h = eng::Handle<SmartAspectRatio>(this)] {
+  refit_.Listen(ScreenFit::OnCameraRefit(), [h = eng::Handle<SmartAspectRatio>(this)] {
     if (h) h->Fit();
   });
 }
 
-void SmartAspectRatio::onDisable() {
-  if (token_) ScreenFit::OnCameraRefit().remove(token_);
-  token_ = 0;
-}
+void SmartAspectRatio::onDisable() { refit_.Stop(); }
 
 // ---- Alignment ----
 
 void Alignment::start() { SetAlignment(); }
 
 void Alignment::onEnable() {
-  token_ = ScreenFit::OnLayoutRefit().add([h = eng::Handle<Alignment>(this)] {
+  refit_.Listen(ScreenFit::OnLayoutRefit(), [h = eng::Handle<Alignment>(this)] {
     if (h && h->hasStarted()) h->SetAlignment();
   });
 }
 
-void Alignment::onDisable() {
-  if (token_) ScreenFit::OnLayoutRefit().remove(token_);
-  token_ = 0;
-}
+void Alignment::onDisable() { refit_.Stop(); }
 
 void Alignment::SetAlignment() {
   eng::Camera* camera = GetScreen::FindCamera();

@@ -11,6 +11,7 @@
 // again from the authored size, and then everything pinned to the visible area places itself again,
 // at the start of that frame.
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -42,6 +43,22 @@ class ScreenFit {
   // A fitting component that sizes this camera (the default fit then leaves the scene alone).
   static void ClaimCamera(eng::Camera* camera);
   static bool IsClaimed(const eng::Camera* camera);
+};
+
+// A handler kept on one of the refit events while a component is enabled: Listen() in onEnable,
+// Stop() in onDisable. A copy listens to nothing.
+class RefitHook {
+ public:
+  RefitHook() = default;
+  RefitHook(const RefitHook&) {}
+  RefitHook& operator=(const RefitHook&) { return *this; }
+  ~RefitHook() { Stop(); }
+  void Listen(eng::Event<>& event, std::function<void()> handler);
+  void Stop();
+
+ private:
+  eng::Event<>* event_ = nullptr;
+  eng::EventToken token_ = 0;
 };
 
 class SmartAspectRatio : public eng::Component {
@@ -76,7 +93,7 @@ class SmartAspectRatio : public eng::Component {
  private:
   eng::Handle<eng::Camera> camera_;
   float authored_size_ = -1;
-  eng::EventToken token_ = 0;
+  RefitHook refit_;
 };
 
 class Alignment : public eng::Component {
@@ -103,7 +120,7 @@ class Alignment : public eng::Component {
   void onDisable() override;
 
  private:
-  eng::EventToken token_ = 0;
+  RefitHook refit_;
 };
 
 class EndlessRotation : public eng::Component {

@@ -1,5 +1,6 @@
 #include "game/props/SceneProps.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "audio/AudioController.h"
@@ -11,6 +12,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/Services.h"
 #include "framework/pause/PauseManager.h"
 #include "localization/LocalizationManager.h"
@@ -80,7 +84,38 @@ void TestMenu::LoadScene(const std::string& scene_name) {
   if (!eng::SceneManager::loadScene(scene_name)) eng::log::error("TestMenu: no scene " + scene_name);
 }
 
+void TestMenuList::awake() {
+  auto* menu = getComponent<TestMenu>();
+  if (!item || !menu) {
+    eng::log::error("TestMenuList: needs an item and a TestMenu on " + gameObject()->path());
+    return;
+  }
+  const std::string own = eng::SceneManager::activeSceneName();
+  int index = 0;
+  const int cols = std::max(1, columns);
+  for (const std::string& name : eng::SceneManager::buildList()) {
+    if (name == "InitScene" || name == own) continue;
+    eng::GameObject* copy = eng::GameObject::instantiate(*item, item->parent());
+    copy->setName(name);
+    if (auto* rect = copy->getComponent<eng::ui::RectTransform>()) {
+      const eng::Vec2 at = rect->anchoredPosition();
+      rect->setAnchoredPosition({at.x + cell.x * static_cast<float>(index % cols), at.y - cell.y * static_cast<float>(index / cols)});
+    }
+    if (auto* label = copy->getComponentInChildren<eng::ui::Text>(true)) label->setText(name);
+    if (auto* button = copy->getComponent<eng::ui::Button>())
+      button->onClick().add([h = eng::Handle<TestMenu>(menu), name] {
+        if (h) h->LoadScene(name);
+      });
+    copy->setActive(true);
+    ++index;
+  }
+}
+
 }  // namespace game
+
+FB_COMPONENT(game::TestMenuList, "TestMenuList") {
+  r.field("item", &game::TestMenuList::item).field("columns", &game::TestMenuList::columns).field("cell", &game::TestMenuList::cell);
+}
 
 FB_COMPONENT(game::IncreaseSortingOrder, "IncreaseSortingOrder") {}
 FB_COMPONENT(game::KrakenController, "KrakenController") {

@@ -74,4 +74,20 @@ class TestMenu : public eng::Component {
   void LoadScene(const std::string& scene_name);
 };
 
+// The test scene's list: one copy of `item` (a button with a text child, kept inactive in the scene)
+// per scene of the build, in a grid of `columns`, each opening its scene through the TestMenu on
+// this object.
+class TestMenuList : public eng::Component {
+ public:
+  eng::Handle<eng::GameObject> item;
+  int columns = 5;
+  eng::Vec2 cell{340, 100};
+
+  TestMenuList() = default;
+  TestMenuList(const TestMenuList& o) : Component(o), item(o.item), columns(o.columns), cell(o.cell) {}
+
+ protected:
+  void awake() override;
+};
+
 }  // namespace game

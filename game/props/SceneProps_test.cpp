@@ -15,6 +15,8 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "framework/fitting/ScreenFitting.h"
+#include "game/autoplay/ScriptedChild.h"
+#include "engine/input/Inject.h"
 #include "game/props/ScreenProps.h"
 #include "localization/Languages.h"
 
@@ -211,14 +213,25 @@ TEST_F(PropsTest, AnimationEventReceiversAndTheSelfRemovingObject) {
 }
 
 TEST_F(PropsTest, TheTestMenuOpensAScenesByName) {
-  start();
-  eng::GameObject* go = eng::GameObject::create("Menu");
-  auto* menu = go->addComponent<game::TestMenu>();
-  menu->LoadScene("ChoosBithday");
-  game->step(3);
+  eng::testing::HeadlessGame::Options o;
+  o.start_scene = "TestMenu";
+  game = std::make_unique<eng::testing::HeadlessGame>(o);
+  ASSERT_TRUE(game->ok());
+  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("TestMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+  // A button for every other scene of the build.
+  for (const std::string& name : eng::SceneManager::buildList()) {
+    if (name == "InitScene" || name == "TestMenu") continue;
+    eng::GameObject* button = eng::GameObject::findByPath("Menu/" + name);
+    ASSERT_TRUE(button && button->activeInHierarchy()) << name;
+  }
+  eng::GameObject* target = eng::GameObject::findByPath("Menu/ChoosBithday");
+  eng::inject::tapScreenNamed(game::child::screenPointOf(*target), "ChoosBithday");
+  game->step(4);
   EXPECT_EQ(eng::SceneManager::activeSceneName(), "ChoosBithday");
   EXPECT_FALSE(Zell::SceneLoader::in_transition()) << "directly, not through the scene loader";
-  go = eng::GameObject::create("Menu");
+
+  problems.clear();
+  eng::GameObject* go = eng::GameObject::create("Menu");
   go->addComponent<game::TestMenu>()->LoadScene("NoSuchScene");
   game->step(3);
   EXPECT_EQ(eng::SceneManager::activeSceneName(), "ChoosBithday");

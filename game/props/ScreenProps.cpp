@@ -57,15 +57,12 @@ void CameraAspectBehaviour::Fit() {
 }
 
 void CameraAspectBehaviour::onEnable() {
-  token_ = Zell::ScreenFit::OnCameraRefit().add([h = eng::Handle<CameraAspectBehaviour>(this)] {
+  refit_.Listen(Zell::ScreenFit::OnCameraRefit(), [h = eng::Handle<CameraAspectBehaviour>(this)] {
     if (h) h->Fit();
   });
 }
 
-void CameraAspectBehaviour::onDisable() {
-  if (token_) Zell::ScreenFit::OnCameraRefit().remove(token_);
-  token_ = 0;
-}
+void CameraAspectBehaviour::onDisable() { refit_.Stop(); }
 
 // ---- LocingElementOnScrean ----
 
@@ -94,15 +91,12 @@ void LocingElementOnScrean::Pin() {
 }
 
 void LocingElementOnScrean::onEnable() {
-  token_ = Zell::ScreenFit::OnLayoutRefit().add([h = eng::Handle<LocingElementOnScrean>(this)] {
+  refit_.Listen(Zell::ScreenFit::OnLayoutRefit(), [h = eng::Handle<LocingElementOnScrean>(this)] {
     if (h && h->hasStarted()) h->Pin();
   });
 }
 
-void LocingElementOnScrean::onDisable() {
-  if (token_) Zell::ScreenFit::OnLayoutRefit().remove(token_);
-  token_ = 0;
-}
+void LocingElementOnScrean::onDisable() { refit_.Stop(); }
 
 }  // namespace game
 

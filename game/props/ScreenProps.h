@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/render/Camera.h"
+#include "framework/fitting/ScreenFitting.h"
 
 namespace game {
 
@@ -52,7 +53,7 @@ class CameraAspectBehaviour : public eng::Component {
   };
   std::vector<Authored> authored_;
   float authored_size_ = -1;
-  eng::EventToken token_ = 0;
+  Zell::RefitHook refit_;
 };
 
 class LocingElementOnScrean : public eng::Component {
@@ -77,7 +78,7 @@ class LocingElementOnScrean : public eng::Component {
   void onDisable() override;
 
  private:
-  eng::EventToken token_ = 0;
+  Zell::RefitHook refit_;
 };
 
 }  // namespace game

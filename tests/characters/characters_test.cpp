@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -37,7 +38,16 @@ namespace {
 using eng::Animator;
 using eng::GameObject;
 
-const std::vector<std::string> kCharacters = {"Tessa", "Ririre", "Mama", "Papa", "Grandma", "Grandpa"};
+// Every rig under assets/art/Characters: the family, the guests, the circus performers.
+std::vector<std::string> rigFolders() {
+  std::vector<std::string> out;
+  for (auto& entry : std::filesystem::directory_iterator(std::string(FB_SOURCE_ASSETS) + "/art/Characters"))
+    if (entry.is_directory() && std::filesystem::exists(entry.path() / "rig.json"))
+      out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+const std::vector<std::string> kCharacters = rigFolders();
 
 nlohmann::json readJson(const std::string& file) {
   std::ifstream in(file);
@@ -49,6 +59,31 @@ const nlohmann::json& states() {
 }
 nlohmann::json rigOf(const std::string& who) {
   return readJson(std::string(FB_SOURCE_ASSETS) + "/art/Characters/" + who + "/rig.json");
+}
+// The character's own idle clip (the sea monster balloon lies flat and shut-eyed), or null.
+nlohmann::json ownIdleOf(const std::string& who) {
+  const std::string file = std::string(FB_SOURCE_ASSETS) + "/characters/clips/" + who + "/idle.json";
+  return std::filesystem::exists(file) ? readJson(file) : nlohmann::json();
+}
+// The part of each swap group that shows at rest: the rig's, unless the own idle swaps it.
+std::map<std::string, std::string> restSwaps(const std::string& who, const nlohmann::json& rig) {
+  std::map<std::string, std::string> shown;
+  for (auto& part : rig["parts"])
+    for (auto& [group, members] : rig["swaps"].items())
+      for (auto& m : members)
+        if (m == part["name"] && part["visible"].get<bool>()) shown[group] = m.get<std::string>();
+  nlohmann::json idle = ownIdleOf(who);
+  if (idle.is_object())
+    for (auto& [group, keys] : idle["tracks"].items())
+      if (rig["swaps"].contains(group) && keys.is_array() && !keys.empty() && keys[0][1].is_string())
+        shown[group] = group + "_" + keys[0][1].get<std::string>();
+  return shown;
+}
+// How tall the figure stands at rest, as a share of its rig (its own idle may squash it).
+float restHeight(const std::string& who) {
+  nlohmann::json idle = ownIdleOf(who);
+  if (!idle.is_object() || !idle["tracks"].contains("rig.scale")) return 1;
+  return idle["tracks"]["rig.scale"][0][1][1].get<float>();
 }
 
 // Records the animation events the clips call on the character's root.
@@ -68,6 +103,7 @@ class CharacterEventProbe : public eng::Component {
   void Blow() { calls.push_back("Blow"); }
   void TesaBeretSharik() { calls.push_back("TesaBeretSharik"); }
   void LeoSay_1() { calls.push_back("LeoSay_1"); }
+  void Parrot_say() { calls.push_back("Parrot_say"); }
 };
 FB_COMPONENT(CharacterEventProbe, "CharacterEventProbe") {
   r.method("Jump", &CharacterEventProbe::Jump)
@@ -82,7 +118,8 @@ FB_COMPONENT(CharacterEventProbe, "CharacterEventProbe") {
       .method("PauseAnimator", &CharacterEventProbe::PauseAnimator)
       .method("Blow", &CharacterEventProbe::Blow)
       .method("TesaBeretSharik", &CharacterEventProbe::TesaBeretSharik)
-      .method("LeoSay_1", &CharacterEventProbe::LeoSay_1);
+      .method("LeoSay_1", &CharacterEventProbe::LeoSay_1)
+      .method("Parrot_say", &CharacterEventProbe::Parrot_say);
 }
 
 // A headless engine on the built assets, collecting every warning and error logged.
@@ -154,6 +191,14 @@ TEST_P(CharacterTest, TemplateBuildsTheRigWithoutProblems) {
   // Every part of the rig: nested as the rig says, at its offset, drawn in its order on "Default",
   // and the alternates hidden at rest.
   nlohmann::json rig = rigOf(who);
+  const std::map<std::string, std::string> shown = restSwaps(who, rig);
+  auto visibleAtRest = [&](const nlohmann::json& part) {
+    const std::string name = part["name"];
+    for (auto& [group, members] : rig["swaps"].items())
+      for (auto& m : members)
+        if (m == name) return shown.count(group) && shown.at(group) == name;
+    return part["visible"].get<bool>();
+  };
   std::map<std::string, std::string> path_of;
   for (auto& part : rig["parts"]) {
     std::string name = part["name"];
@@ -171,10 +216,12 @@ TEST_P(CharacterTest, TemplateBuildsTheRigWithoutProblems) {
     EXPECT_EQ(sr->sortingOrder(), part["order"].get<int>()) << path;
     EXPECT_NEAR(sr->sprite_ref->pivot().x, part["pivot"][0].get<float>(), 1e-3) << path;
     EXPECT_NEAR(sr->sprite_ref->pivot().y, part["pivot"][1].get<float>(), 1e-3) << path;
-    EXPECT_EQ(go->activeSelf(), part["visible"].get<bool>()) << path;
+    EXPECT_EQ(go->activeSelf(), visibleAtRest(part)) << path;
   }
   for (const char* hidden : {"eyes_closed", "eyes_happy", "mouth_open"})
-    EXPECT_FALSE(activeSelf(root, path_of.at(hidden))) << hidden;
+    if (shown.at(std::string(hidden).substr(0, std::string(hidden).find('_'))) != hidden) {
+      EXPECT_FALSE(activeSelf(root, path_of.at(hidden))) << hidden;
+    }
 
   // A tap on the head, the belly or the feet picks the character.
   auto* box = root->getComponent<eng::BoxCollider2D>();
@@ -428,10 +475,17 @@ void redraw() {
   eng::RenderSystem::drawFrame(r, w, h);
 }
 
-// The six characters side by side, each state drawn at a moment where it shows. Drawn one at a
-// time, each stays near its collider (nothing floats off), fills it well, and every state looks
-// different from rest.
-TEST(CharacterDrawing, EveryCharacterDrawsAroundItsBoxInEveryState) {
+// The characters six at a time side by side, each state drawn at a moment where it shows. Drawn
+// one at a time, each stays near its collider (nothing floats off), fills it well, and every state
+// looks different from rest.
+class CharacterDrawing : public ::testing::TestWithParam<std::size_t> {};
+
+constexpr std::size_t kPerDrawing = 6;  // as many as stand side by side in one frame
+
+TEST_P(CharacterDrawing, EveryCharacterDrawsAroundItsBoxInEveryState) {
+  const std::size_t first = GetParam() * kPerDrawing;
+  const std::vector<std::string> who(kCharacters.begin() + static_cast<std::ptrdiff_t>(first),
+                                     kCharacters.begin() + static_cast<std::ptrdiff_t>(std::min(first + kPerDrawing, kCharacters.size())));
   const char* keep = std::getenv("FB_CHARACTER_RENDERS");
   CharacterSession s(1920, 1080);
   GameObject* cam = GameObject::create("Main Camera");
@@ -441,8 +495,8 @@ TEST(CharacterDrawing, EveryCharacterDrawsAroundItsBoxInEveryState) {
   camera->setOrthographicSize(5.4f);
 
   std::vector<GameObject*> roots;
-  for (std::size_t i = 0; i < kCharacters.size(); ++i)
-    roots.push_back(s.spawn(kCharacters[i], {-8.0f + 3.2f * static_cast<float>(i), -3.6f, 0}));
+  for (std::size_t i = 0; i < who.size(); ++i)
+    roots.push_back(s.spawn(who[i], {-8.0f + 3.2f * static_cast<float>(i), -3.6f, 0}));
   for (auto* r : roots) {
     ASSERT_NE(r, nullptr);
     r->addComponent<CharacterEventProbe>();
@@ -464,7 +518,7 @@ TEST(CharacterDrawing, EveryCharacterDrawsAroundItsBoxInEveryState) {
     s.game().runSeconds(shot.at);
     if (keep) {
       redraw();
-      eng::Engine::backend().capturePng(std::string(keep) + "/" + shot.state + ".png");
+      eng::Engine::backend().capturePng(std::string(keep) + "/" + shot.state + "_" + std::to_string(GetParam()) + ".png");
     }
     for (std::size_t i = 0; i < roots.size(); ++i) {
       for (std::size_t j = 0; j < roots.size(); ++j) roots[j]->setActive(j == i);
@@ -490,14 +544,22 @@ TEST(CharacterDrawing, EveryCharacterDrawsAroundItsBoxInEveryState) {
         }
       }
       const float box_area = (in_hi.x - in_lo.x) * (in_hi.y - in_lo.y);
-      EXPECT_EQ(outside, 0) << kCharacters[i] << " in " << shot.state << " draws far off its place";
-      EXPECT_GT(static_cast<float>(inside_box), 0.3f * box_area) << kCharacters[i] << " in " << shot.state;
+      EXPECT_EQ(outside, 0) << who[i] << " in " << shot.state << " draws far off its place";
+      const float stands = std::string_view(shot.state) == "idle" ? restHeight(who[i]) : 1.0f;
+      EXPECT_GT(static_cast<float>(inside_box), 0.3f * stands * box_area) << who[i] << " in " << shot.state;
       if (rest[i].px.empty()) rest[i] = std::move(f);
-      else EXPECT_GT(changed, 1500) << kCharacters[i] << " in " << shot.state << " looks like rest";
+      else EXPECT_GT(changed, 1500) << who[i] << " in " << shot.state << " looks like rest";
     }
     for (auto* r : roots) r->setActive(true);
   }
   EXPECT_TRUE(s.problems.empty()) << joined(s.problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Characters, CharacterDrawing,
+                         ::testing::Range(std::size_t{0}, (kCharacters.size() + kPerDrawing - 1) / kPerDrawing),
+                         [](const auto& info) {
+                           const std::size_t first = info.param * kPerDrawing;
+                           return kCharacters[first] + "_to_" + kCharacters[std::min(first + kPerDrawing, kCharacters.size()) - 1];
+                         });
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/scenes/arrival/Arrival.h"
-#include "game/scenes/flags/SceneTest.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 

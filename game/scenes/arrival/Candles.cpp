@@ -1,4 +1,8 @@
 // gee_g12_s5: Tessa blows out the three candles, the sea monster rises, and story 2 ends.
+//
+// The first party's cake (game/scenes/party/Candles.cpp, hp_g5_s1) is the same kind of game with its
+// own rules (five candles, five breaths before she falls, Papa and Tessa speak, smoke rises from a
+// blown candle); the two differ by design and stay separate scripts.
 
 #include <algorithm>
 

@@ -13,106 +13,19 @@
 #include "engine/tween/Tween.h"
 #include "framework/SceneLoader.h"
 #include "game/scenes/baking/Baking.h"
+#include "game/testing/StorySceneTest.h"
 #include "BuildPaths.h"
 
 using namespace game;
 
 namespace {
 
-struct Sound {
-  std::string name, group;
-  double at;
-  float length;
-};
-
-class BakingTest : public ::testing::Test {
+// The shared story-scene fixture; a drop here settles one frame after the last move.
+class BakingTest : public game::testing::StorySceneTest {
  public:
-  void start(const std::string& scene) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.start_scene = scene;
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
-      std::string ev = e.value("ev", "");
-      if (ev == "sound")
-        sounds.push_back({e.value("name", ""), e.value("group", ""), eng::Time::time(), e.value("length", 0.0f)});
-      else if (ev == "switch_request") switches.push_back(e.value("target", ""));
-      else if (ev == "pref") prefs.push_back(e.value("key", ""));
-    });
-    log_ = eng::log::addSink([this](eng::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 5));
-    switches.clear();  // the way in
-  }
-  void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-    eng::log::removeSink(log_);
-  }
-  void tap(const std::string& name) {
-    ASSERT_TRUE(eng::inject::tap(name)) << name;
-    game->step(3);
-  }
-  // Pointer steps, one frame each.
-  void press(eng::Vec3 p) {
-    eng::inject::pressWorld(p);
-    game->step(1);
-  }
-  void moveTo(eng::Vec3 p) {
-    eng::inject::moveWorld(p);
-    game->step(1);
-  }
-  void release(eng::Vec3 p) {
-    eng::inject::releaseWorld(p);
-    game->step(1);
-  }
-  void drag(const std::vector<eng::Vec3>& path) {
-    eng::inject::dragWorld(path, 6);
-    while (eng::inject::busy()) game->step(1);
-    game->step(1);
-  }
-  static eng::GameObject* find(const std::string& path) {
-    eng::Scene* scene = eng::SceneManager::activeScene();
-    std::string_view p(path);
-    auto slash = p.find('/');
-    for (std::size_t i = 0; scene && i < scene->rootCount(); ++i) {
-      eng::GameObject* r = scene->root(i);
-      if (!r || r->name() != p.substr(0, slash)) continue;
-      if (slash == std::string_view::npos) return r;
-      if (auto* g = r->find(p.substr(slash + 1))) return g;
-    }
-    ADD_FAILURE() << "no object " << path;
-    return eng::GameObject::create("missing (test)");
-  }
-  static eng::Vec3 centre(const std::string& path) {
-    auto* c = find(path)->getComponent<eng::Collider2D>();
-    if (!c) return find(path)->transform().position();
-    eng::Bounds2D b = c->bounds();
-    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, 0};
-  }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (auto& s : sounds) n += s.name == name;
-    return n;
-  }
-  const Sound* startingWith(const std::string& prefix) const {
-    for (auto& s : sounds)
-      if (s.name.rfind(prefix, 0) == 0) return &s;
-    return nullptr;
-  }
-  bool logged(const std::string& line) const {
-    for (auto& l : logs)
-      if (l.find(line) != std::string::npos) return true;
-    return false;
-  }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<Sound> sounds;
-  std::vector<std::string> switches, prefs, logs;
-
- private:
-  int trace_ = 0, log_ = 0;
+  void drag(const std::vector<eng::Vec3>& path) { StorySceneTest::drag(path, 6, 1); }
 };
+using Sound = game::testing::HeardSound;
 
 // ---------------------------------------------------------------- the dough
 
@@ -196,11 +109,13 @@ void stirring(BakingTest& t) {
   const int after_entering = bowl->mix_count;
   for (float dx : {0.2f, 0.4f, 0.1f, -0.3f, 0.45f, 0.0f}) t.moveTo(finger(x0 + dx, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering) << "small moves count nothing";
-  // Sweeps across count a stroke each.
+  EXPECT_EQ(t.count("stirring"), after_entering) << "a stroke sounds, a small move does not";
+  // Sweeps across count a stroke each, and each sounds.
   t.moveTo(finger(in_bowl.x + 0.6f, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering + 1);
   t.moveTo(finger(in_bowl.x - 0.6f, in_bowl.y));
   EXPECT_EQ(bowl->mix_count, after_entering + 2);
+  EXPECT_EQ(t.count("stirring"), after_entering + 2);
   EXPECT_NEAR(spoon->Spoon->transform().localEulerAngles().z,
               (spoon->transform().localPosition().x + 1.3f) * -40 / 2.6f + 100, 0.01f);
 
@@ -230,6 +145,7 @@ void stirring(BakingTest& t) {
   }
   EXPECT_EQ(s->current_stage, S::stage_4);
   EXPECT_EQ(bowl->mix_count, bowl->strokesNeeded());
+  EXPECT_EQ(t.count("stirring"), bowl->strokesNeeded()) << "every stroke sounded, the finishing one too";
   EXPECT_TRUE(BakingTest::find("Bowl/Bubble")->activeSelf());
   EXPECT_EQ(t.count("mh-13"), 1);
   t.release(finger(in_bowl.x, in_bowl.y));
@@ -299,6 +215,9 @@ TEST_P(OvenTest, TheCakeBakesForTheClipsLengthThenTheDoorOpensAndTheSceneMovesOn
   const Sound* hum = startingWith("plita");
   ASSERT_NE(hum, nullptr) << "the hum starts with the scene";
   const double began = hum->at;
+  ASSERT_NE(sound("flame"), nullptr) << "the gas lights as the oven starts";
+  EXPECT_NEAR(sound("flame")->at, began, 2.0 / 60);
+  EXPECT_EQ(count("flame"), 1);
   auto* flame = find("Oven/FlameHolder/Flame");
   game->runSeconds(began + 4.3 - eng::Time::time());
   EXPECT_TRUE(eng::tween::isTweening(flame)) << "the flame pulses while the cake bakes";

@@ -205,6 +205,7 @@ template <class S>
 void Bowl<S>::Mix() {
   const int n = mix_count++;
   const int pictures = static_cast<int>(bowl_mix_sprts.size());
+  if (n <= pictures) S::Effect("stirring");
   if (n == pictures) StopMix();
   else if (n < pictures)
     if (auto* mix = bowl_mix.get()) mix->setSprite(bowl_mix_sprts[static_cast<std::size_t>(n)]);

@@ -1,4 +1,4 @@
-// The oven twins: hp_g2_s3 (story 0) and leo17_3 (story 3). The flame pulses and the oven hums for
+// The oven twins: hp_g2_s3 (story 0) and leo17_3 (story 3). The gas lights, the flame pulses and the oven hums for
 // the baking animation's length, the flame goes out, the door opens and Mama says the cake is ready.
 
 #include <algorithm>
@@ -33,6 +33,7 @@ float OvenScene<T>::bakingTime() const {
 
 template <class T>
 void OvenScene<T>::start() {
+  this->Effect("flame");
   if (auto* fire = fire_trns.get()) tw::scale(fire, 1.7f, 0.3f).loops(-1, tw::LoopType::Yoyo);
   WorkSound();
   this->Step("SwitchOffFiew", bakingTime() + 0.5, &T::SwitchOffFiew);

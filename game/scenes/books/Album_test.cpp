@@ -5,13 +5,13 @@
 #include "engine/input/Picking.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/scenes/books/Books.h"
-#include "game/scenes/books/SceneTestHarness.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 
 namespace {
 
-class PhotoAlbum : public game::testing::StoryThreeScene {
+class PhotoAlbum : public game::testing::StorySceneTest {
  public:
   void SetUp() override {
     start("leo16_1");
@@ -146,7 +146,7 @@ TEST_F(PhotoAlbum, TheHandGoesWhenTheSecondPhotoComesBeforeItsTimeIsUp) {
   EXPECT_FALSE(find("handHelper")->activeSelf());
 }
 
-using OffToTheKitchen = game::testing::StoryThreeScene;
+using OffToTheKitchen = game::testing::StorySceneTest;
 
 TEST_F(OffToTheKitchen, TheLinesFollowEachOtherAndTheCheerEndsTheScene) {
   start("leo16_2");

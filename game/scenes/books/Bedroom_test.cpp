@@ -3,11 +3,11 @@
 
 #include "engine/render/SpriteRenderer.h"
 #include "game/scenes/books/Books.h"
-#include "game/scenes/books/SceneTestHarness.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 
-using MamaWakesUp = game::testing::StoryThreeScene;
+using MamaWakesUp = game::testing::StorySceneTest;
 
 TEST_F(MamaWakesUp, TheLineThenMamasClipsTimeTheStepsAndTheChildrenFollowHerOut) {
   start("Leo15_0");

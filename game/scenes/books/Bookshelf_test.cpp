@@ -6,13 +6,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/scenes/books/Books.h"
-#include "game/scenes/books/SceneTestHarness.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 
 namespace {
 
-class Bookshelf : public game::testing::StoryThreeScene {
+class Bookshelf : public game::testing::StorySceneTest {
  public:
   leo15_1* reachSorting(std::uint64_t seed = 1) {
     start("leo15_1", seed);

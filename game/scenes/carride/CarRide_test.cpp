@@ -19,7 +19,7 @@
 #include "audio/toggle/LanguageAudio.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/scenes/carride/CarRide.h"
-#include "game/scenes/flags/SceneTest.h"
+#include "game/testing/StorySceneTest.h"
 #include "BuildPaths.h"
 
 using namespace game;
@@ -27,7 +27,7 @@ using namespace game;
 namespace {
 
 // The real scenes after a fixture folder whose build list ends the chain at a stand-in for the
-// party scene; also counts the progress writes and notes when the scene under test was loaded.
+// party scene; also counts the progress writes.
 class CarRideTest : public game::testing::StorySceneTest {
  public:
   void start(const std::string& scene) {
@@ -35,16 +35,12 @@ class CarRideTest : public game::testing::StorySceneTest {
     extra_ = eng::trace::addListener([this](const nlohmann::json& e) {
       const std::string ev = e.value("ev", "");
       if (ev == "pref" && e.value("key", "") == "Gee_g4") ++progress_writes;
-      if (ev == "scene_loaded") scene_at = eng::Time::time();
     });
     StorySceneTest::start(scene);
   }
   void TearDown() override {
     StorySceneTest::TearDown();
     eng::trace::removeListener(extra_);
-  }
-  static bool sceneIs(const std::string& s) {
-    return Zell::SceneLoader::IsSceneActive(s) && !Zell::SceneLoader::in_transition();
   }
   void tapUi(const std::string& path) {
     eng::GameObject* go = child::find(path);
@@ -54,7 +50,6 @@ class CarRideTest : public game::testing::StorySceneTest {
   }
 
   int progress_writes = 0;
-  double scene_at = 0;  // when the scene under test was loaded
 
  private:
   int extra_ = 0;
@@ -330,7 +325,7 @@ TEST_F(CarRideTest, InTheCarTessaTalksTheHornHonksTwiceThenEverybodyLaughs) {
   ASSERT_TRUE(game->runUntil([&] { return s->finished; }, 30));
   const game::testing::HeardSound* line = sound("hp-51");
   ASSERT_NE(line, nullptr);
-  EXPECT_NEAR(line->at - scene_at, 0.2, 0.05);
+  EXPECT_NEAR(line->at - loaded_at, 0.2, 0.05);
   // The horn twice with a short pause, as one queue right after the line.
   const game::testing::HeardSound* horn = sound("[CAR_Horn, ||0.2, CAR_Horn]");
   ASSERT_NE(horn, nullptr);

@@ -11,14 +11,13 @@
 #include "engine/tween/Tween.h"
 #include "framework/SceneLoader.h"
 #include "game/scenes/drawing/Drawing.h"
-#include "game/scenes/drawing/CardSceneTest.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 
 namespace {
 
-using CardTest = game::card_testing::CardSceneTest;
-using game::card_testing::Heard;
+using CardTest = game::testing::StorySceneTest;
 
 // ---------------------------------------------------------------- paper and pencils
 
@@ -36,7 +35,7 @@ TEST_F(CardTest, TheCleanSheetIsTakenOnceEvenWhenTappedAgainInFlight) {
   EXPECT_EQ(s->stage_2_runs, 1);
   EXPECT_EQ(count("hp-24"), 1);
   EXPECT_EQ(count("list_bymagi"), 1);
-  EXPECT_EQ(logged("current_stage = stage_1"), 1);
+  EXPECT_EQ(countLogLine("current_stage = stage_1"), 1);
   EXPECT_NEAR(find("Tessa")->transform().position().y, tessa_y - 0.56f, 1e-3) << "she sat down once";
   EXPECT_NEAR(find("Ririre")->transform().position().y, ririre_y - 0.5f, 1e-3);
   eng::GameObject* sheet = find("Sheet_clean");
@@ -58,7 +57,7 @@ TEST_F(CardTest, AWrongSheetIsShownWithARemarkAndGoesBackWhileTapsOnItAreIgnored
   EXPECT_NEAR(spot->transform().localScale().x, 2.5f, 1e-3);
   EXPECT_EQ(count({"hp-21", "hp-22", "hp-23"}), 1);
   tap("Sheet_spot");  // presented: ignored
-  EXPECT_EQ(logged("current_stage = stage_1"), 1);
+  EXPECT_EQ(countLogLine("current_stage = stage_1"), 1);
   ASSERT_TRUE(game->runUntil([&] { return !spot->getComponent<TakePaper>()->isMoved; }, 10));
   EXPECT_NEAR(spot->transform().position().x, home.x, 1e-3);
   EXPECT_NEAR(spot->transform().localScale().x, 1, 1e-3);
@@ -171,8 +170,9 @@ TEST_F(CardTest, EveryPictureDrawnLeadsToTheClosingSceneWithItsProgressKey) {
 }
 
 TEST_F(CardTest, WithoutPicturesTheDrawingSceneMovesStraightOnOnceTheFadeIsOver) {
-  start("mj_g7_s1", "drawing/no_pictures");
-  const double loaded = eng::Time::time();
+  fixture = std::filesystem::path(FB_TEST_FIXTURES) / "drawing/no_pictures";
+  start("mj_g7_s1");
+  const double loaded = loaded_at;
   ASSERT_TRUE(game->runUntil([&] { return !switches.empty(); }, 2));
   EXPECT_EQ(switches.front(), "mj_g7_s2");
   EXPECT_GE(eng::Time::time() - loaded, 0.4);

@@ -5,7 +5,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/scenes/flags/Flags.h"
-#include "game/scenes/flags/SceneTest.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 

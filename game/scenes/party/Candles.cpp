@@ -1,6 +1,12 @@
 // hp_g5_s1: Mama brings the cake with five candles; a tap while Tessa breathes in blows one out. If
 // the child waits too long Tessa breathes in so much that she falls over, everybody laughs, and she
 // tries again.
+//
+// The arrival party's cake (game/scenes/arrival/Candles.cpp, gee_g12_s5) plays the same kind of game
+// on purpose differently, so the two stay separate scripts: there three candles, Tessa runs out of
+// breath after three breaths (five here) and Ririre speaks for her, a blown candle loses every flame
+// of its own (here the flame stops and its smoke rises), the guests laugh or cheer in other states,
+// and before the story ends the sea monster wakes.
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"

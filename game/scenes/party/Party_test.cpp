@@ -17,30 +17,14 @@
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "audio/ClipRegistry.h"
-#include "game/scenes/flags/SceneTest.h"
+#include "game/testing/StorySceneTest.h"
 #include "game/scenes/party/Party.h"
 
 using namespace game;
 
 namespace {
 
-// The shared story-scene harness, with taps that let the tap's frame pass and states read off objects.
-class PartyTest : public game::testing::StorySceneTest {
- public:
-  void tap(const std::string& name) {
-    ASSERT_TRUE(eng::inject::tap(name)) << name;
-    game->step(3);
-  }
-  void tapAt(const eng::GameObject* object) {
-    ASSERT_TRUE(eng::inject::tap(object));
-    game->step(3);
-  }
-  using StorySceneTest::state;
-  static bool state(const eng::GameObject* character, const std::string& st) {
-    auto* a = character ? character->getComponent<eng::Animator>() : nullptr;
-    return a && a->isState(st);
-  }
-};
+using PartyTest = game::testing::StorySceneTest;
 
 // ---------------------------------------------------------------- meeting the guests
 

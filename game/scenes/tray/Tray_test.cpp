@@ -9,15 +9,15 @@
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
-#include "game/scenes/drawing/CardSceneTest.h"
+#include "game/testing/StorySceneTest.h"
 #include "game/scenes/tray/Tray.h"
 
 using namespace game;
-using game::card_testing::Heard;
+using game::testing::HeardSound;
 
 namespace {
 
-class TrayTest : public game::card_testing::CardSceneTest {
+class TrayTest : public game::testing::StorySceneTest {
  public:
   void SetUp() override {
     start("mj_g8_s1");
@@ -124,7 +124,7 @@ TEST_F(TrayTest, TheWholeTrayLeadsToBreakfastInBedWithItsProgressKey) {
 
 TEST_F(TrayTest, WithoutActionTheHintRepeatsEveryTenSecondsAfterItsEndAndNotDuringPapasLines) {
   ASSERT_TRUE(reach(mj_g8_s1::stage_2));
-  const Heard intro = heard({"dh-13"}).front();
+  const HeardSound intro = heard({"dh-13"}).front();
   ASSERT_TRUE(game->runUntil([&] { return count("dh-13") >= 3; }, 60));
   auto lines = heard({"dh-13"});
   const double frame = 1.0 / 60;

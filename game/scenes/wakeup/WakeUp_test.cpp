@@ -17,84 +17,19 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/scenes/wakeup/WakeUp.h"
+#include "game/testing/StorySceneTest.h"
 #include "BuildPaths.h"
 
 using namespace game;
 
 namespace {
 
-struct Sound {
-  std::string name;
-  double at;
-  float length;
-};
-
-class WakeUpTest : public ::testing::Test {
+// The shared story-scene fixture, with the stand-in characters searched first.
+class WakeUpTest : public game::testing::StorySceneTest {
  public:
-  void start(const std::string& scene) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "wakeup", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-    o.start_scene = scene;
-    trace_ = eng::trace::addListener([this](const nlohmann::json& e) {
-      if (e.value("ev", "") == "sound")
-        sounds.push_back({e.value("name", ""), eng::Time::time(), e.value("length", 0.0f)});
-    });
-    log_ = eng::log::addSink([this](eng::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 5));
-  }
-  void TearDown() override {
-    game.reset();
-    eng::trace::removeListener(trace_);
-    eng::log::removeSink(log_);
-  }
-  void tap(const std::string& name) {
-    ASSERT_TRUE(eng::inject::tap(name)) << name;
-    game->step(3);
-  }
-  bool waitFor(const std::function<bool()>& done, double seconds) { return game->runUntil(done, seconds); }
-  const Sound* sound(const std::string& name, int nth = 0) const {
-    for (auto& s : sounds)
-      if (s.name == name && nth-- == 0) return &s;
-    return nullptr;
-  }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (auto& s : sounds) n += s.name == name;
-    return n;
-  }
-  // Active or not, in the active scene; a missing object fails the test at once rather than crash it.
-  static eng::GameObject* find(const std::string& path) {
-    eng::Scene* scene = eng::SceneManager::activeScene();
-    std::string_view p(path);
-    auto slash = p.find('/');
-    std::string_view first = p.substr(0, slash);
-    for (std::size_t i = 0; scene && i < scene->rootCount(); ++i) {
-      eng::GameObject* r = scene->root(i);
-      if (!r || r->name() != first) continue;
-      if (slash == std::string_view::npos) return r;
-      if (auto* g = r->find(p.substr(slash + 1))) return g;
-    }
-    ADD_FAILURE() << "no object " << path;
-    return eng::GameObject::create("missing (test)");
-  }
-  static bool state(const std::string& object, const std::string& st) {
-    auto* go = find(object);
-    auto* a = go ? go->getComponent<eng::Animator>() : nullptr;
-    return a && a->isState(st);
-  }
-  static bool sceneIs(const std::string& s) {
-    return Zell::SceneLoader::IsSceneActive(s) && !Zell::SceneLoader::in_transition();
-  }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<Sound> sounds;
-  std::vector<std::string> logs;
-
- private:
-  int trace_ = 0, log_ = 0;
+  void SetUp() override { fixture = std::filesystem::path(FB_TEST_FIXTURES) / "wakeup"; }
 };
+using Sound = game::testing::HeardSound;
 
 // ---------------------------------------------------------------- the parents' bedroom
 

@@ -8,15 +8,15 @@
 #include "audio/toggle/LanguageAudio.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/TestScene.h"
-#include "game/scenes/books/SceneTestHarness.h"
+#include "game/testing/StorySceneTest.h"
 #include "game/scenes/weathervane/Weathervane.h"
 
 using namespace game;
-using game::testing::Heard;
+using game::testing::HeardSound;
 
 namespace {
 
-class NewWeathervane : public game::testing::StoryThreeScene {
+class NewWeathervane : public game::testing::StorySceneTest {
  public:
   leo_g18* s = nullptr;
   DrawByPoints* d = nullptr;
@@ -28,11 +28,6 @@ class NewWeathervane : public game::testing::StoryThreeScene {
     d = s->outline();
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->markerCount(), 12);
-  }
-  void drag(const std::vector<eng::Vec3>& path) {
-    eng::inject::dragWorld(path, 6);
-    while (eng::inject::busy()) game->step();
-    game->step(2);
   }
   eng::Vec3 marker(int k) const { return d->points[static_cast<std::size_t>(k)]; }
   std::size_t drawnVertices() const { return d->vertices().size(); }
@@ -63,8 +58,8 @@ TEST_F(NewWeathervane, TheFingerDrawsOnlyAfterMamasLinesAndALiftedStrokeRestarts
   EXPECT_FALSE(s->we_can_cut);
 
   ASSERT_TRUE(waitFor([&] { return s->we_can_cut; }, 30));
-  const Heard* mh62 = sound("mh-62");
-  const Heard* mh63 = sound("mh-63");
+  const HeardSound* mh62 = sound("mh-62");
+  const HeardSound* mh63 = sound("mh-63");
   ASSERT_NE(mh62, nullptr);
   ASSERT_NE(mh63, nullptr);
   EXPECT_NEAR(mh63->at - mh62->at, mamaLine("mh-62"), 2.0 / 60) << "timed by the language's clip";
@@ -121,7 +116,7 @@ TEST_F(NewWeathervane, TheCuttingSoundRepeatsWhileTheScissorsCutAndStopsWhenTheW
 
   const int cuts = count("noz");
   ASSERT_GE(cuts, 3);
-  const Heard* last = sound("noz", cuts - 1);
+  const HeardSound* last = sound("noz", cuts - 1);
   EXPECT_GT(last->at + last->length, shown) << "the last cut was still sounding";
   for (int i = 1; i < cuts; ++i)
     EXPECT_NEAR(sound("noz", i)->at - sound("noz", i - 1)->at, sound("noz", i - 1)->length - 0.05, 2.0 / 60)

@@ -3,13 +3,13 @@
 
 #include "engine/core/Prefs.h"
 #include "game/flow/GlobalVariables.h"
-#include "game/scenes/books/SceneTestHarness.h"
+#include "game/testing/StorySceneTest.h"
 #include "game/scenes/weathervane/Weathervane.h"
 
 using namespace game;
-using game::testing::Heard;
+using game::testing::HeardSound;
 
-using BrokenWeathervane = game::testing::StoryThreeScene;
+using BrokenWeathervane = game::testing::StorySceneTest;
 
 TEST_F(BrokenWeathervane, TheRoofCameraShowsForOneSecondBetweenMamasLines) {
   start("leo18_0");
@@ -18,7 +18,7 @@ TEST_F(BrokenWeathervane, TheRoofCameraShowsForOneSecondBetweenMamasLines) {
   EXPECT_TRUE(find("cam1")->activeSelf());
   EXPECT_FALSE(find("cam2")->activeSelf());
   ASSERT_TRUE(waitFor([&] { return s->current_stage == leo18_0::roof_shown; }, 30));
-  const Heard* mh60 = sound("mh-60");
+  const HeardSound* mh60 = sound("mh-60");
   ASSERT_NE(mh60, nullptr);
   ASSERT_NE(sound("hp-75"), nullptr);
   EXPECT_NEAR(mh60->at, sound("hp-75")->at + sound("hp-75")->length, 2.0 / 60);
@@ -36,7 +36,7 @@ TEST_F(BrokenWeathervane, TheRoofCameraShowsForOneSecondBetweenMamasLines) {
   EXPECT_NEAR(eng::Time::time(), sound("mh-61")->at + sound("mh-61")->length, 2.0 / 60);
 }
 
-using PapaComesHome = game::testing::StoryThreeScene;
+using PapaComesHome = game::testing::StorySceneTest;
 
 // Papa's eating animation and the 1 s step both lead to the dialogue: it starts once, at the first.
 TEST_F(PapaComesHome, TheDialogueStartsOnceWhicheverOfTheStepAndPapasAnimationComesFirst) {
@@ -65,16 +65,16 @@ TEST_F(PapaComesHome, TheDialogueStartsOnceWhicheverOfTheStepAndPapasAnimationCo
 TEST_F(PapaComesHome, TheLaughsComeOnTimeAndTheStoryEndsWithBirthdaySeven) {
   start("leo18_2");
   ASSERT_TRUE(waitFor([&] { return requested("CharacterSelection"); }, 120));
-  const Heard* mh65 = sound("mh-65");
+  const HeardSound* mh65 = sound("mh-65");
   ASSERT_NE(mh65, nullptr);
   // The children laugh when Mama's line ends; Papa goes on a second later.
   EXPECT_NEAR(sound("mh-30", 0)->at, mh65->at + mh65->length, 2.0 / 60);
   EXPECT_NEAR(sound("dh-40")->at - sound("mh-30", 0)->at, 1.0, 2.0 / 60);
   // One second after Papa's last bite, everybody laughs; two seconds later his last line.
-  const Heard* dh41 = sound("dh-41");
+  const HeardSound* dh41 = sound("dh-41");
   EXPECT_NEAR(sound("mh-31", 0)->at - (dh41->at + dh41->length), 1.0, 2.0 / 60);
   EXPECT_NEAR(sound("dh-42")->at - sound("mh-31", 0)->at, 2.0, 2.0 / 60);
-  const Heard* dh42 = sound("dh-42");
+  const HeardSound* dh42 = sound("dh-42");
   EXPECT_NEAR(sound("mh-31", 1)->at, dh42->at + dh42->length, 2.0 / 60);
   EXPECT_NEAR(eng::Time::time() - sound("mh-31", 1)->at, 1.4, 2.0 / 60);
   EXPECT_EQ(GlobalVariables::birthday_id, 7);
