@@ -154,6 +154,9 @@ std::string FormatPromoDate(PromoClock::time_point t) {
   return buf;
 }
 
+// The clock counts in nanoseconds from 1970 in 64 bits, which ends in 2262: later years are no date.
+constexpr int kLastYear = 2200;
+
 std::optional<PromoClock::time_point> ParsePromoDate(std::string_view text_view) {
   const std::string s(text_view);
   std::tm tm{};
@@ -162,7 +165,8 @@ std::optional<PromoClock::time_point> ParsePromoDate(std::string_view text_view)
   // The fixed form (UTC).
   if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &Y, &M, &D, &h, &m, &sec, &z) == 7 && z == 'Z') {
     tm.tm_year = Y - 1900, tm.tm_mon = M - 1, tm.tm_mday = D, tm.tm_hour = h, tm.tm_min = m, tm.tm_sec = sec;
-    if (M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || sec > 60) return std::nullopt;
+    if (M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || sec > 60 || Y < 1970 || Y > kLastYear)
+      return std::nullopt;
     return PromoClock::from_time_t(timegm(&tm));
   }
   // Older forms, written in the device's local time.
@@ -179,7 +183,7 @@ std::optional<PromoClock::time_point> ParsePromoDate(std::string_view text_view)
     ok = std::sscanf(s.c_str(), "%d.%d.%d %d:%d:%d", &D, &M, &Y, &h, &m, &sec) == 6;
   }
   if (!ok || M < 1 || M > 12 || D < 1 || D > 31 || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 60 ||
-      Y < 1970)
+      Y < 1970 || Y > kLastYear)
     return std::nullopt;
   tm.tm_year = Y - 1900, tm.tm_mon = M - 1, tm.tm_mday = D, tm.tm_hour = h, tm.tm_min = m, tm.tm_sec = sec;
   tm.tm_isdst = -1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "framework/ConstSettings.h"
@@ -42,8 +43,15 @@ void ProjectSettingsContainer::readFrom(const nlohmann::json& json) {
     if (it->is_array()) {
       std::vector<ProviderSettings> list;
       for (auto& e : *it) {
-        if (!e.is_object()) continue;
-        list.push_back({e.value("paramIndex", -1), e.value("param", std::string()), e.value("value", std::string())});
+        bool wrong = false;
+        ProviderSettings p{eng::valueOr(e, "paramIndex", -1, &wrong), eng::valueOr(e, "param", std::string(), &wrong),
+                           eng::valueOr(e, "value", std::string(), &wrong)};
+        if (!e.is_object() || wrong) {
+          eng::log::error("ProjectSettings: an entry of \"android_provider_settings\" is not {\"paramIndex\": number, "
+                          "\"param\": text, \"value\": text}; skipped");
+          continue;
+        }
+        list.push_back(std::move(p));
       }
       android_provider_settings = std::move(list);
     } else {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -43,9 +44,8 @@ bool AnimValue::fromJson(const nlohmann::json& j, AnimValue& out) {
   }
   if (j.is_number()) {
     out.kind = Kind::Number;
-    out.v[0] = j.get<float>();
     out.count = 1;
-    return true;
+    return readNumber(j, out.v[0]);
   }
   if (j.is_string()) {
     out.kind = Kind::Text;
@@ -56,8 +56,7 @@ bool AnimValue::fromJson(const nlohmann::json& j, AnimValue& out) {
     out.kind = Kind::Vector;
     out.count = static_cast<int>(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
-      out.v[i] = j[i].get<float>();
+      if (!readNumber(j[i], out.v[i])) return false;
     }
     return true;
   }
@@ -190,7 +189,9 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
   auto clip = std::make_shared<AnimationClip>();
   clip->path = label;
   auto slash = label.find_last_of('/');
-  clip->name = j.value("name", slash == std::string::npos ? label : label.substr(slash + 1));
+  bool wrong = false;
+  clip->name = valueOr(j, "name", slash == std::string::npos ? label : label.substr(slash + 1), &wrong);
+  if (wrong) log::error("Animation: clip " + label + ": \"name\" must be a string");
   float max_time = 0;
   if (j.contains("curves")) {
     if (!j["curves"].is_array()) log::error("Animation: clip " + label + ": \"curves\" must be a list");
@@ -204,7 +205,12 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
           continue;
         }
         Curve curve;
-        curve.path = cj.value("path", std::string());
+        bool bad_path = false;
+        curve.path = valueOr(cj, "path", std::string(), &bad_path);
+        if (bad_path) {
+          log::error(where + "\"path\" must be a string; skipped");
+          continue;
+        }
         curve.property = cj["property"].get<std::string>();
         if (cj.contains("interpolation")) {
           auto interp = cj["interpolation"].is_string() ? interpolationFromName(cj["interpolation"].get<std::string>())
@@ -224,11 +230,12 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
             tj = kj[0];
             vj = kj[1];
           }
-          if (!tj.is_number() || !AnimValue::fromJson(vj, key.value)) {
+          float time = 0;
+          if (!readNumber(tj, time) || !AnimValue::fromJson(vj, key.value)) {
             ok = false;
             break;
           }
-          key.time = std::max(tj.get<float>(), 0.0f);
+          key.time = std::max(time, 0.0f);
           if (!curve.keys.empty() && curve.keys.front().value.kind != key.value.kind &&
               !(curve.keys.front().value.kind == AnimValue::Kind::Number && key.value.kind == AnimValue::Kind::Vector) &&
               !(curve.keys.front().value.kind == AnimValue::Kind::Vector && key.value.kind == AnimValue::Kind::Number)) {
@@ -251,13 +258,14 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
     if (!j["events"].is_array()) log::error("Animation: clip " + label + ": \"events\" must be a list");
     else
       for (const auto& ej : j["events"]) {
-        if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() || !ej.contains("function") ||
+        float time = 0;
+        if (!ej.is_object() || !ej.contains("time") || !readNumber(ej["time"], time) || !ej.contains("function") ||
             !ej["function"].is_string()) {
           log::error("Animation: clip " + label + ": an event needs \"time\" and \"function\"; skipped");
           continue;
         }
         ClipEvent e;
-        e.time = std::max(ej["time"].get<float>(), 0.0f);
+        e.time = std::max(time, 0.0f);
         e.function = ej["function"].get<std::string>();
         if (ej.contains("argument")) e.argument = ej["argument"];
         max_time = std::max(max_time, e.time);
@@ -266,13 +274,16 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
     std::stable_sort(clip->events.begin(), clip->events.end(),
                      [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
   }
-  if (j.contains("length") && j["length"].is_number() && j["length"].get<float>() > 0) {
-    clip->length = j["length"].get<float>();
+  float length = 0;
+  if (j.contains("length") && readNumber(j["length"], length) && length > 0) {
+    clip->length = length;
   } else {
     if (j.contains("length")) log::error("Animation: clip " + label + ": \"length\" must be a positive number");
     clip->length = max_time > 0 ? max_time : 1.0f;
   }
-  clip->loop = j.value("loop", false);
+  wrong = false;
+  clip->loop = valueOr(j, "loop", false, &wrong);
+  if (wrong) log::error("Animation: clip " + label + ": \"loop\" must be true or false");
   return clip;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -47,13 +48,17 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
       }
       Parameter p;
       p.name = pj["name"].get<std::string>();
-      std::string type = pj.value("type", std::string("trigger"));
+      bool wrong = false;
+      std::string type = valueOr(pj, "type", std::string("trigger"), &wrong);
+      if (wrong) type = "(not a string)";
       if (type == "bool") p.type = ParameterType::Bool;
       else if (type != "trigger") {
         log::error(where + "parameter " + p.name + " has the unknown type \"" + type + "\"; skipped");
         continue;
       }
-      p.default_value = pj.value("default", false);
+      wrong = false;
+      p.default_value = valueOr(pj, "default", false, &wrong);
+      if (wrong) log::error(where + "parameter " + p.name + ": \"default\" must be true or false; false used");
       if (c->findParameter(p.name) >= 0) {
         log::error(where + "parameter " + p.name + " is listed twice");
         continue;
@@ -70,7 +75,9 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
       }
       State s;
       s.name = sj["name"].get<std::string>();
-      s.speed = sj.value("speed", 1.0f);
+      bool wrong = false;
+      s.speed = valueOr(sj, "speed", 1.0f, &wrong);
+      if (wrong) log::error(where + "state " + s.name + ": \"speed\" must be a number; 1 used");
       if (s.speed < 0) {
         log::error(where + "state " + s.name + " has a negative speed; 1 used");
         s.speed = 1;
@@ -110,7 +117,12 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
         continue;
       }
       Transition t;
-      std::string from = tj.value("from", std::string("*"));
+      bool wrong = false;
+      std::string from = valueOr(tj, "from", std::string("*"), &wrong);
+      if (wrong) {
+        log::error(at + "\"from\" must be a state name; skipped");
+        continue;
+      }
       t.from = (from == "*" || from == "any") ? -1 : c->findState(from);
       t.to = c->findState(tj["to"].get<std::string>());
       if (t.to < 0 || (t.from < 0 && from != "*" && from != "any")) {
@@ -134,17 +146,20 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
             ok = false;
             break;
           }
-          cond.expected = cj.is_object() ? cj.value("is", true) : true;
+          cond.expected = valueOr(cj, "is", true, &wrong);
           t.conditions.push_back(cond);
         }
       }
       if (!ok) continue;
-      if (tj.contains("exit_time") && tj["exit_time"].is_number()) {
+      if (float exit_time = 0; tj.contains("exit_time") && readNumber(tj["exit_time"], exit_time)) {
         t.has_exit_time = true;
-        t.exit_time = std::max(tj["exit_time"].get<float>(), 0.0f);
+        t.exit_time = std::max(exit_time, 0.0f);
+      } else if (tj.contains("exit_time")) {
+        wrong = true;
       }
-      t.has_exit_time = tj.value("has_exit_time", t.has_exit_time);
-      t.to_self = tj.value("to_self", t.from < 0);
+      t.has_exit_time = valueOr(tj, "has_exit_time", t.has_exit_time, &wrong);
+      t.to_self = valueOr(tj, "to_self", t.from < 0, &wrong);
+      if (wrong) log::error(at + "a value of the wrong kind (\"is\", \"exit_time\", \"has_exit_time\" or \"to_self\") is left at its default");
       if (!t.has_exit_time && t.conditions.empty()) {
         log::error(at + "has neither conditions nor an exit time; skipped");
         continue;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,26 @@ bool readNumber(const nlohmann::json& j, F& out) {
   }
   out = static_cast<F>(d);
   return true;
+}
+
+// The value under `key` of a JSON object when it is there and of T's kind (numbers only when they
+// fit, see readNumber), else `fallback`. `wrong` (when given) is set when the key holds a value of
+// another kind, so that the caller can report it.
+template <class T>
+T valueOr(const nlohmann::json& object, const char* key, T fallback, bool* wrong = nullptr) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (it->is_string()) return it->template get<std::string>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) return it->template get<bool>();
+  } else {
+    T out{};
+    if (readNumber(*it, out)) return out;
+  }
+  if (wrong) *wrong = true;
+  return fallback;
 }
 
 }  // namespace eng

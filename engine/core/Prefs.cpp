@@ -257,6 +257,9 @@ bool Prefs::save() {
   }
   s.dirty = false;
   ++s.saves;
+  // A completed save is a fact a kill test relies on: every key set before this line is on disk.
+  trace::write("prefs_saved", {{"saves", s.saves}});
+  trace::flush();
   return true;
 }
 

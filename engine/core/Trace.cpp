@@ -77,4 +77,9 @@ void removeListener(int token) {
   std::erase_if(state().listeners, [token](const auto& e) { return e.first == token; });
 }
 
+void flush() {
+  std::lock_guard lock(state().mutex);
+  if (state().file) state().file->flush();
+}
+
 }  // namespace eng::trace

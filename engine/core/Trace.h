@@ -20,4 +20,7 @@ using Listener = std::function<void(const nlohmann::json& line)>;
 int addListener(Listener listener);
 void removeListener(int token);
 
+// Hands every line written so far to the system, so that it outlives a process that is killed.
+void flush();
+
 }  // namespace eng::trace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Workers.h"
@@ -341,13 +342,15 @@ SpriteRef Sprite::load(std::string_view path_in) {
     auto j = nlohmann::json::parse(in, nullptr, false);
     {
       if (j.is_object()) {
-        if (auto p = j.find("pivot"); p != j.end() && p->is_array() && p->size() == 2 && (*p)[0].is_number() &&
-                                      (*p)[1].is_number())
-          pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
-        if (auto p = j.find("ppu"); p != j.end() && p->is_number() && p->get<float>() > 0) ppu = p->get<float>();
+        // Numbers that do not fit a float, or are not finite, keep the defaults.
+        Vec2 read_pivot;
+        if (auto p = j.find("pivot"); p != j.end() && p->is_array() && p->size() == 2 &&
+                                      readNumber((*p)[0], read_pivot.x) && readNumber((*p)[1], read_pivot.y))
+          pivot = read_pivot;
+        if (float v = 0; j.contains("ppu") && readNumber(j["ppu"], v) && v > 0) ppu = v;
         if (auto p = j.find("border"); p != j.end() && p->is_array() && p->size() == 4)
           for (int i = 0; i < 4; ++i)
-            if ((*p)[i].is_number()) border[i] = std::max(0.0f, (*p)[i].get<float>());
+            if (float v = 0; readNumber((*p)[i], v)) border[i] = std::max(0.0f, v);
       } else {
         log::warning("Sprite: " + sidecar.string() + " is not an object; using the defaults");
       }

@@ -1,5 +1,6 @@
 #include "game/autoplay/ScriptedChild.h"
 
+#include <cstdio>
 #include <map>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Inject.h"
 #include "engine/input/Picking.h"
@@ -55,6 +57,29 @@ RunState& R() {
   return r;
 }
 
+// The monkey's run is watched from outside (scripts/soak): what it does, how much memory the game
+// holds, and where it got stuck.
+void monkeyEvent(const char* kind) { eng::trace::write("monkey", {{"kind", kind}}); }
+
+long residentKb() {
+#if defined(__linux__)
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4;
+#else
+  return 0;
+#endif
+}
+
+// A scene the monkey has been in this long without leaving does not let a child leave; a scene
+// transition this long is stuck.
+constexpr double kMonkeyStuckSeconds = 900;
+constexpr double kTransitionStuckSeconds = 60;
+constexpr double kMemorySampleSeconds = 30;
+
 // The persistent host of the players.
 class ScriptedChild : public eng::Component {
  protected:
@@ -68,6 +93,7 @@ class ScriptedChild : public eng::Component {
   void onDestroy() override { eng::SceneManager::sceneLoaded().remove(token_); }
   void update() override {
     const double limit = eng::Engine::config().max_seconds;
+    if (R().mode == Mode::Monkey) watchMonkey();
     if (R().mode == Mode::Monkey && limit > 0 && eng::Time::time() + 2 * eng::Time::deltaTime() >= limit) {
       // The monkey stopped a few seconds ago: nothing may still be half-way through a switch.
       if (Zell::SceneLoader::in_transition()) {
@@ -85,9 +111,39 @@ class ScriptedChild : public eng::Component {
   }
 
  private:
+  void watchMonkey() {
+    const double now = eng::Time::time();
+    if (now >= next_memory_sample_) {
+      eng::trace::write("memory", {{"rss_kb", residentKb()}});
+      next_memory_sample_ = now + kMemorySampleSeconds;
+    }
+    if (Zell::SceneLoader::in_transition()) {
+      if (transition_since_ < 0) transition_since_ = now;
+    } else {
+      transition_since_ = -1;
+    }
+    const char* stuck = nullptr;
+    if (transition_since_ >= 0 && now - transition_since_ > kTransitionStuckSeconds) stuck = "a scene transition never ends";
+    else if (now - scene_started_ > kMonkeyStuckSeconds) stuck = "the monkey could not leave the scene";
+    if (!stuck || stuck_reported_) return;
+    stuck_reported_ = true;
+    eng::log::error("ScriptedChild: " + std::string(stuck) + " (" + scene_ + ", " +
+                    std::to_string(static_cast<int>(now - scene_started_)) + " s)");
+    eng::trace::write("monkey_stuck", {{"scene", scene_}, {"what", stuck}});
+    eng::Engine::requestQuit(5);
+  }
+
   void onScene(const std::string& scene) {
     stopSequence("player");
+    // The monkey moves on through the stories and the circus: once a story has closed, or the
+    // circus is left, the selector picks the next one.
+    if (R().mode == Mode::Monkey && scene == "ChoosBithday" && (story_closed_ || scene_ == "Circus")) {
+      R().story = (R().story + 1) % (eng::EngineConfig::kCircusStory + 1);
+      story_closed_ = false;
+      eng::trace::write("monkey", {{"kind", "next_story"}, {"story", R().story}});
+    }
     ++R().visits[scene];
+    if (R().mode == Mode::Monkey) eng::trace::write("monkey", {{"kind", "scene"}, {"scene", scene}});
     scene_ = scene;
     scene_started_ = eng::Time::time();
     budget_ = 0;
@@ -143,6 +199,7 @@ class ScriptedChild : public eng::Component {
     // Fits of mischief between spells in which the scene's player leads, so the monkey gets on
     // through the stories.
     double fit_ends = 0, calm_ends = 0;
+    bool back_in_fit = false;
     for (;;) {
       co_await eng::wait::realtime(eng::Random::range(0.05f, 0.5f));
       if (limit > 0 && eng::Time::time() > limit - 4) co_return;  // calm down before the end
@@ -153,8 +210,13 @@ class ScriptedChild : public eng::Component {
         while (eng::inject::busy()) co_await eng::wait::nextFrame();
         if (openQuitMenu() != menu || !menu->menuShown) continue;
         eng::GameObject* close = menu->gameObject()->find(eng::Random::value() < 0.5f ? "Back/Panel/No" : "Back/Panel/Close");
-        if (!menu->isMoving && close && close->activeInHierarchy()) eng::inject::tapScreenNamed(screenPointOf(*close), close->name());
-        else eng::inject::key(eng::Key::Back);
+        if (!menu->isMoving && close && close->activeInHierarchy()) {
+          eng::inject::tapScreenNamed(screenPointOf(*close), close->name());
+          monkeyEvent("tap");
+        } else {
+          eng::inject::key(eng::Key::Back);
+          monkeyEvent("back");
+        }
         while (eng::inject::busy()) co_await eng::wait::nextFrame();
         continue;
       }
@@ -162,26 +224,33 @@ class ScriptedChild : public eng::Component {
       if (now >= fit_ends && now >= calm_ends) {
         calm_ends = now + eng::Random::range(6.0f, 20.0f);
         fit_ends = calm_ends + eng::Random::range(2.0f, 6.0f);
+        // Most fits stay in the scene: the back key (which leaves a story scene) comes in one fit of five.
+        back_in_fit = eng::Random::value() < 0.2f;
       }
       if (now < calm_ends) continue;
       float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
       eng::Vec2 p{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
       int action = eng::Random::range(0, 100);
-      if (action < 70) {
+      if (action < 70 || (action >= 85 && action < 92 && !back_in_fit)) {
         eng::inject::tapScreen(p);
+        monkeyEvent("tap");
       } else if (action < 85) {
         eng::Vec2 q{eng::Random::range(0.0f, w), eng::Random::range(0.0f, h)};
         eng::inject::dragScreen({p, (p + q) * 0.5f, q}, 4);
+        monkeyEvent("drag");
       } else if (action < 92) {
         eng::inject::key(eng::Key::Back);
+        monkeyEvent("back");
       } else if (action < 96) {
         eng::inject::pause(true);
         eng::inject::idle(eng::Random::range(5, 60));
         eng::inject::pause(false);
+        monkeyEvent("pause");
       } else {
         eng::inject::focus(false);
         eng::inject::idle(eng::Random::range(5, 60));
         eng::inject::focus(true);
+        monkeyEvent("focus");
       }
       while (eng::inject::busy()) co_await eng::wait::nextFrame();
     }
@@ -199,6 +268,9 @@ class ScriptedChild : public eng::Component {
   std::string scene_;
   double scene_started_ = 0;
   double budget_ = 0;
+  double next_memory_sample_ = 0;
+  double transition_since_ = -1;
+  bool stuck_reported_ = false;
 };
 
 bool installDriver(const eng::EngineConfig& config) {

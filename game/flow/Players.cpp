@@ -34,7 +34,7 @@ FB_SCENE_PLAYER("ChoosBithday", 40) {
   co_await child::wait(0.8);
   if (n == eng::EngineConfig::kCircusStory) {
     // The circus: the child taps the tent; back from the circus, the run is over.
-    if (child::visits("Circus") > 0) {
+    if (child::visits("Circus") > 0 && child::mode() != child::Mode::Monkey) {
       eng::log::info("ScriptedChild: back from the circus");
       eng::Engine::requestQuit(0);
       co_return;

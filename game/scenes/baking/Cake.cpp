@@ -136,7 +136,7 @@ template <class S>
 eng::ui::Image* Cake<S>::creamImage() const {
   auto* holder = gameObject()->child(0);
   auto* line = holder ? holder->child(0) : nullptr;
-  return line ? line->getComponent<eng::ui::Image>() : nullptr;
+  return line ? line->template getComponent<eng::ui::Image>() : nullptr;
 }
 
 template <class S>
