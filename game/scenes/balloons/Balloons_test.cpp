@@ -17,7 +17,7 @@
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/scenes/balloons/Balloons.h"
-#include "game/scenes/flags/SceneTest.h"
+#include "game/testing/StorySceneTest.h"
 
 using namespace game;
 
