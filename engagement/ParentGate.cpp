@@ -158,24 +158,6 @@ void ParentGateHoldButton::showProgress() {
   if (eng::ui::Image* r = ring.get()) r->setFillAmount(needed > 0 ? std::clamp(held_ / needed, 0.0f, 1.0f) : 1.0f);
 }
 
-// ---- settings switch ----
-
-void ParentGateSwitch::onEnable() {
-  auto* toggle = gameObject()->getComponent<eng::ui::Toggle>();
-  if (!toggle) {
-    eng::log::error("ParentGateSwitch: no Toggle on " + gameObject()->name());
-    return;
-  }
-  toggle->setIsOnWithoutNotify(ParentGate::Enabled());
-  token_ = toggle->onValueChanged().add([](bool on) { ParentGate::SetEnabled(on); });
-}
-
-void ParentGateSwitch::onDisable() {
-  if (!token_) return;
-  if (auto* toggle = gameObject()->getComponent<eng::ui::Toggle>()) toggle->onValueChanged().remove(token_);
-  token_ = 0;
-}
-
 }  // namespace Zell::Engagement
 
 FB_COMPONENT(Zell::Engagement::ParentGatePanel, "ParentGatePanel") {
@@ -187,5 +169,3 @@ FB_COMPONENT(Zell::Engagement::ParentGateHoldButton, "ParentGateHoldButton") {
   using C = Zell::Engagement::ParentGateHoldButton;
   r.field("ring", &C::ring);
 }
-
-FB_COMPONENT(Zell::Engagement::ParentGateSwitch, "ParentGateSwitch") {}

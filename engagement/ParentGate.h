@@ -10,9 +10,8 @@
 //   ParentGate::OpenURL("mailto:help@example.org", "email");   // the same for a plain link
 //
 // The setting "ParentGateOn" (preference, 1 by default) turns the gate off: with 0, a request runs
-// its action at once. A settings panel puts a Toggle with the `ParentGateSwitch` component on it:
-//   {"type": "Toggle", ...}, {"type": "ParentGateSwitch"}
-// (the toggle shows the setting when enabled and writes it when switched; on = the gate is on).
+// its action at once. The settings panel's switch for it is `ParentGateSettingSwitch`
+// (engagement/settings/SettingsRows.h): switching the gate off there must pass the gate itself.
 //
 // The gate is the template "UI/ParentGate" (its own canvas above every other one), made in the active
 // scene, and open as an in-game covering view: the game keeps running (the prompt is heard), the
@@ -107,17 +106,6 @@ class ParentGatePanel : public eng::Component, public eng::ui::PointerHandler {
   std::string what_;
   eng::CoveringView::Id view_ = 0;
   bool finished_ = false;
-};
-
-// Put beside a Toggle in a settings panel: on = the gate is on.
-class ParentGateSwitch : public eng::Component {
- public:
- protected:
-  void onEnable() override;
-  void onDisable() override;
-
- private:
-  eng::EventToken token_ = 0;
 };
 
 }  // namespace Zell::Engagement

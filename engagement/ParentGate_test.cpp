@@ -174,14 +174,8 @@ TEST_F(ParentGateTest, ASceneChangeTakesTheGateAndItsAction) {
   EXPECT_EQ(gate_events.back(), "closed:destroyed");
 }
 
-TEST_F(ParentGateTest, TheSettingTurnsItOffAndASwitchFollowsIt) {
-  // A settings panel's toggle: shows the setting, writes it when switched.
-  auto* go = eng::GameObject::create("GateSwitch");
-  auto* toggle = go->addComponent<eng::ui::Toggle>();
-  go->addComponent<Zell::Engagement::ParentGateSwitch>();
-  game->step(2);
-  EXPECT_TRUE(toggle->isOn());
-  toggle->setIsOn(false);
+TEST_F(ParentGateTest, TheSettingTurnsItOff) {
+  ParentGate::SetEnabled(false);
   EXPECT_FALSE(ParentGate::Enabled());
   EXPECT_EQ(eng::Prefs::getInt(ParentGate::kSettingKey, -1), 0);
   game->step(2);
@@ -192,7 +186,7 @@ TEST_F(ParentGateTest, TheSettingTurnsItOffAndASwitchFollowsIt) {
   EXPECT_FALSE(ParentGate::IsOpen());
 
   // A link through the gate once it is on again.
-  toggle->setIsOn(true);
+  ParentGate::SetEnabled(true);
   EXPECT_TRUE(ParentGate::Enabled());
   std::size_t before = eng::Platform::storeLinksOpened().size();
   ASSERT_TRUE(ParentGate::OpenURL("market://details?id=com.example.game", "store"));
@@ -201,12 +195,6 @@ TEST_F(ParentGateTest, TheSettingTurnsItOffAndASwitchFollowsIt) {
   hold(3.1);
   ASSERT_EQ(eng::Platform::storeLinksOpened().size(), before + 1);
   EXPECT_EQ(eng::Platform::storeLinksOpened().back(), "market://details?id=com.example.game");
-
-  // The switch reads the setting each time it is shown.
-  ParentGate::SetEnabled(false);
-  go->setActive(false);
-  go->setActive(true);
-  EXPECT_FALSE(toggle->isOn());
 }
 
 }  // namespace
