@@ -441,6 +441,13 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
     if ((p[5] & 0x04) == 0 || le32(p + 14) != serial) break;  // cut off, or another stream at the end
     std::int64_t granule = le64(p + 6);
     if (granule < 0) break;
+    // No real stream is below half a kilobit per second: a longer claim is a broken header, and the
+    // clip is then decoded whole instead (padding it to the claim could ask for gigabytes).
+    const std::int64_t most_seconds = static_cast<std::int64_t>(size / 62) + 1;
+    if (granule / rate > most_seconds) {
+      fail(error, "the stream claims a length its file cannot hold");
+      return nullptr;
+    }
     return std::make_shared<AudioClip>(file.stem().string(), static_cast<int>(rate), channels, granule, file);
   }
   fail(error, "the stream's length is not in its last page");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -371,11 +372,42 @@ SpriteRef Sprite::fromSurface(std::string name, SDL_Surface* surface, Vec2 pivot
   return std::make_shared<Sprite>(std::move(name), image, SDL_Rect{0, 0, surface->w, surface->h}, pivot, ppu);
 }
 
+namespace {
+
+// A PNG whose chunk lengths run past the end of the bytes is refused before it reaches the decoder:
+// from memory, the decoder can warn about such a chunk for ever instead of failing.
+bool pngChunksFit(std::string_view bytes, std::string* error) {
+  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.substr(0, kSignature.size()) != kSignature) return true;  // not a PNG: the decoder decides
+  std::size_t at = kSignature.size();
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) {
+      if (error) *error = "broken PNG: a chunk header runs past the end";
+      return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    const std::uint32_t length = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                 (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 12) {
+      if (error) *error = "broken PNG: chunk " + std::string(type) + " runs past the end";
+      return false;
+    }
+    at += 12 + std::size_t{length};
+    if (type == "IEND") return true;
+  }
+  if (error) *error = "broken PNG: no end chunk";
+  return false;
+}
+
+}  // namespace
+
 SpriteRef Sprite::decode(std::string name, std::string_view bytes, std::string* error, Vec2 pivot, float ppu) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     if (error) *error = bytes.empty() ? "no bytes" : "too many bytes";
     return nullptr;
   }
+  if (!pngChunksFit(bytes, error)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!surface) {

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engagement/PromoSet.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/fuzz/LogLines.h"
 #include "framework/ProjectSettings.h"
@@ -89,4 +94,41 @@ TEST(FuzzFindingsTest, ProjectSettingsEntriesOfTheWrongKindAreSkipped) {
   EXPECT_EQ(settings.android_provider_settings[0].paramIndex, 3);
   EXPECT_EQ(settings.android_provider_settings[0].value, "v");
   EXPECT_TRUE(errors.has("an entry of \"android_provider_settings\""));
+}
+
+namespace {
+std::string corpusFile(const char* target, const char* name) {
+  std::ifstream in(std::filesystem::path(FB_FUZZ_CORPUS) / target / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+TEST(FuzzFindingsTest, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
+  // From memory, the decoder warned about this chunk for ever: a downloaded icon froze the game.
+  const std::string bytes = corpusFile("image_download", "finding-png-chunk-past-end");
+  ASSERT_GT(bytes.size(), 8u);
+  std::string error;
+  EXPECT_EQ(eng::Sprite::decode("icon", bytes, &error), nullptr);
+  EXPECT_NE(error.find("broken PNG: chunk bKGD runs past the end"), std::string::npos) << error;
+
+  // A whole PNG still decodes, and one cut short is refused.
+  const std::string good = corpusFile("image", "water.png");
+  ASSERT_GT(good.size(), 64u);
+  EXPECT_NE(eng::Sprite::decode("water", good, &error), nullptr) << error;
+  EXPECT_EQ(eng::Sprite::decode("cut", std::string_view(good).substr(0, good.size() / 2), &error), nullptr);
+}
+
+TEST(FuzzFindingsTest, AClipHeaderClaimingMoreThanItsFileCanHoldIsNotBelieved) {
+  // The header claimed a length that asked for petabytes of samples once the clip was played.
+  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-findings-ogg");
+  const auto file = dir / "clip.ogg";
+  {
+    const std::string bytes = corpusFile("sound_file", "finding-huge-ogg-length");
+    ASSERT_GT(bytes.size(), 100u);
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  std::string error;
+  EXPECT_EQ(eng::AudioClip::readHeader(file, &error), nullptr);
+  EXPECT_NE(error.find("claims a length its file cannot hold"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
