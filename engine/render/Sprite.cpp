@@ -374,12 +374,13 @@ SpriteRef Sprite::fromSurface(std::string name, SDL_Surface* surface, Vec2 pivot
 
 namespace {
 
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::string_view kJpegSignature("\xff\xd8\xff", 3);
+
 // A PNG whose chunk lengths run past the end of the bytes is refused before it reaches the decoder:
 // from memory, the decoder can warn about such a chunk for ever instead of failing.
 bool pngChunksFit(std::string_view bytes, std::string* error) {
-  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
-  if (bytes.substr(0, kSignature.size()) != kSignature) return true;  // not a PNG: the decoder decides
-  std::size_t at = kSignature.size();
+  std::size_t at = kPngSignature.size();
   while (at < bytes.size()) {
     if (bytes.size() - at < 12) {
       if (error) *error = "broken PNG: a chunk header runs past the end";
@@ -407,9 +408,20 @@ SpriteRef Sprite::decode(std::string name, std::string_view bytes, std::string* 
     if (error) *error = bytes.empty() ? "no bytes" : "too many bytes";
     return nullptr;
   }
-  if (!pngChunksFit(bytes, error)) return nullptr;
+  // Bytes from outside are decoded only as PNG or JPEG, by their signature: the decoders of other
+  // formats trust sizes in their headers and can ask for gigabytes.
+  const char* type = nullptr;
+  if (bytes.starts_with(kPngSignature)) {
+    if (!pngChunksFit(bytes, error)) return nullptr;
+    type = "PNG";
+  } else if (bytes.starts_with(kJpegSignature)) {
+    type = "JPG";
+  } else {
+    if (error) *error = "not a PNG or JPEG image";
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
   if (!surface) {
     if (error) *error = IMG_GetError();
     return nullptr;

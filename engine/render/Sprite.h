@@ -70,8 +70,8 @@ class Sprite {
   // A sprite over a surface made in code (takes ownership of the surface).
   static std::shared_ptr<const Sprite> fromSurface(std::string name, SDL_Surface* surface, Vec2 pivot = {0.5f, 0.5f},
                                                    float ppu = 100);
-  // Decodes an encoded image (PNG, JPEG, ...) held in memory, e.g. a download. nullptr for bytes
-  // that are no image (the decoder's reason in `error` when given); nothing is cached.
+  // Decodes a PNG or JPEG image held in memory, e.g. a download. nullptr for bytes that are neither
+  // or broken (the reason in `error` when given); nothing is cached.
   static std::shared_ptr<const Sprite> decode(std::string name, std::string_view bytes, std::string* error = nullptr,
                                               Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
   // Writes the sprite's whole image as a PNG file. False (reason in `error`) when it cannot.

@@ -116,6 +116,12 @@ TEST(FuzzFindingsTest, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
   ASSERT_GT(good.size(), 64u);
   EXPECT_NE(eng::Sprite::decode("water", good, &error), nullptr) << error;
   EXPECT_EQ(eng::Sprite::decode("cut", std::string_view(good).substr(0, good.size() / 2), &error), nullptr);
+
+  // Other formats are not decoded from outside bytes: this image header asked for terabytes.
+  const std::string xcf = corpusFile("image_download", "finding-xcf-huge-size");
+  ASSERT_FALSE(xcf.empty());
+  EXPECT_EQ(eng::Sprite::decode("icon", xcf, &error), nullptr);
+  EXPECT_EQ(error, "not a PNG or JPEG image");
 }
 
 TEST(FuzzFindingsTest, AClipHeaderClaimingMoreThanItsFileCanHoldIsNotBelieved) {
