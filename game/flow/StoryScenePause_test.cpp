@@ -26,7 +26,7 @@ std::vector<std::string> storyScenes() {
   if (!build.is_object() || !build.contains("scenes")) return {"missing build list"};
   for (const auto& name : build["scenes"]) {
     const std::string n = name.get<std::string>();
-    if (n != "InitScene" && n != "ChoosBithday" && n != "MainMenu" && n != "Circus" && n != "TestMenu") out.push_back(n);
+    if (n != "InitScene" && n != "ChoosBithday" && n != "MainMenu" && n != "Circus") out.push_back(n);
   }
   return out;
 }
