@@ -125,6 +125,11 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
   return texture_;
 }
 
+const raster::Pyramid& SpriteImage::pyramid() const {
+  if (!pyramid_) pyramid_ = std::make_unique<raster::Pyramid>(surface_);
+  return *pyramid_;
+}
+
 Sprite::Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu)
     : name_(std::move(name)), image_(std::move(image)), region_(region), pivot_(pivot), ppu_(ppu > 0 ? ppu : 100) {}
 
@@ -172,66 +177,6 @@ Sprite::~Sprite() {
   auto a = c.asked.lower_bound({this, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}});
   while (a != c.asked.end() && a->first.sprite == this) a = c.asked.erase(a);
 }
-
-namespace {
-// Draws a region of an ARGB surface through the linear map (ex, ey: output pixels per texel along
-// the image's x and downward y) into a w x h surface whose top-left is (ox, oy) from the image's
-// upper-left corner; premultiplied averaging, so no dark fringes.
-SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, SDL_FPoint ex, SDL_FPoint ey, float ox, float oy, int w, int h,
-                      bool upright) {
-  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!dst) return nullptr;
-  const auto* sp = static_cast<const Uint32*>(src->pixels);
-  int spitch = src->pitch / 4;
-  auto* dp = static_cast<Uint32*>(dst->pixels);
-  int dpitch = dst->pitch / 4;
-  float det = ex.x * ey.y - ey.x * ex.y;
-  if (std::fabs(det) < 1e-9f) {
-    SDL_FillRect(dst, nullptr, 0);
-    return dst;
-  }
-  float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
-  float texels_per_pixel = std::max(1.0f / std::max(lx, 1e-6f), 1.0f / std::max(ly, 1e-6f));
-  int k = std::clamp(static_cast<int>(std::ceil(texels_per_pixel)), upright ? 1 : 2, 4);
-  float W = static_cast<float>(reg.w), H = static_cast<float>(reg.h);
-  auto texel = [&](int x, int y, float acc[4], float wgt) {
-    x = std::clamp(x, 0, reg.w - 1);
-    y = std::clamp(y, 0, reg.h - 1);
-    Uint32 p = sp[(reg.y + y) * spitch + reg.x + x];
-    float a = static_cast<float>(p >> 24) / 255.0f * wgt;
-    acc[0] += a;
-    acc[1] += static_cast<float>((p >> 16) & 0xFF) * a;
-    acc[2] += static_cast<float>((p >> 8) & 0xFF) * a;
-    acc[3] += static_cast<float>(p & 0xFF) * a;
-  };
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int b = 0; b < k; ++b)
-        for (int a = 0; a < k; ++a) {
-          float rx = ox + i + (a + 0.5f) / k, ry = oy + j + (b + 0.5f) / k;
-          float u = (ey.y * rx - ey.x * ry) / det, v = (-ex.y * rx + ex.x * ry) / det;
-          if (u < 0 || v < 0 || u > W || v > H) continue;  // outside the image: clear
-          float fx = u - 0.5f, fy = v - 0.5f;
-          int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-          float tx = fx - x0, ty = fy - y0;
-          texel(x0, y0, acc, (1 - tx) * (1 - ty));
-          texel(x0 + 1, y0, acc, tx * (1 - ty));
-          texel(x0, y0 + 1, acc, (1 - tx) * ty);
-          texel(x0 + 1, y0 + 1, acc, tx * ty);
-        }
-      float a = acc[0] / static_cast<float>(k * k);
-      Uint32 out = 0;
-      if (a > 0) {
-        auto ch = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0], 0.0f, 255.0f) + 0.5f); };
-        out = (static_cast<Uint32>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f) << 24) | (ch(acc[1]) << 16) |
-              (ch(acc[2]) << 8) | ch(acc[3]);
-      }
-      dp[j * dpitch + i] = out;
-    }
-  return dst;
-}
-}  // namespace
 
 bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const {
   if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0 || draw::caching() == draw::Caching::Off)
@@ -282,8 +227,15 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     }
     if (cache.bytes + bytes > kResampleBudget) return false;
     bool upright = key[1] == 0 && key[2] == 0;
-    SDL_Surface* surf = resample(image_->surface(), region_, ex, ey, minx, miny, w, h, upright);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surf) return false;
+    SDL_FillRect(surf, nullptr, 0);
+    // Drawn by the same loops as a direct draw (so a sprite looks the same before and after it has
+    // a copy), with the upper-left corner on a whole pixel.
+    SDL_FPoint rel[4];
+    for (int i = 0; i < 4; ++i) rel[i] = {xs[i] - minx, ys[i] - miny};
+    raster::drawQuad(raster::targetOf(surf), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
+                     raster::Mode::Replace);
     Resampled r;
     r.texture = SDL_CreateTextureFromSurface(renderer, surf);
     SDL_FreeSurface(surf);
