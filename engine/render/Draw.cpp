@@ -62,6 +62,8 @@ void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
   g_target_surface = renderer ? surface : nullptr;
 }
 
+bool hasPixelTarget(SDL_Renderer* renderer) { return renderer && renderer == g_target_renderer && g_target_surface; }
+
 bool pixelTarget(SDL_Renderer* renderer, raster::Target& out) {
   if (!renderer || renderer != g_target_renderer || !g_target_surface) return false;
   if (g_target_surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&

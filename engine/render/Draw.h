@@ -40,6 +40,7 @@ bool pixelLoops();
 // The pixel target of `renderer` with its clip rectangle, once the drawing the renderer has queued is
 // done; false when it has none.
 bool pixelTarget(SDL_Renderer* renderer, raster::Target& out);
+bool hasPixelTarget(SDL_Renderer* renderer);
 // Draws a region of an image onto a quad (output pixels; the region's lower-left, upper-left,
 // upper-right and lower-right corners) straight into the pixel target, blended and tinted. False
 // (nothing drawn) when the renderer has no pixel target or the quad is not a parallelogram.

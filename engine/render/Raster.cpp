@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng::raster {
 
@@ -19,9 +24,40 @@ inline u32 lerp(u32 a, u32 b, u32 f) {
 
 // Bilinear sample of four taps with weights fx, fy in 0..255; taps with less alpha count less, so
 // the colour of transparent texels does not bleed in.
-inline u32 bilinear(u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy) {
-  if ((p00 & p10 & p01 & p11) >= 0xFF000000u) return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+// lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy), all four channels of both rows at once where
+// the processor has 128-bit integer lanes (the same results, bit for bit).
+[[gnu::always_inline]] inline u32 lerp2d(u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Lanes of 16 bits: the upper row's pixel in the low half, the lower row's in the high half.
+  __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)),
+                                                      _mm_cvtsi32_si128(static_cast<int>(p01))),
+                                   zero);
+  __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)),
+                                                       _mm_cvtsi32_si128(static_cast<int>(p11))),
+                                    zero);
+  // Products stay below 2^16: 255 * 256 at most.
+  __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                                                _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx)))),
+                                  8);
+  __m128i weights = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fy)), _mm_set1_epi16(static_cast<short>(fy)));
+  __m128i w = _mm_mullo_epi16(across, weights);
+  __m128i down = _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_si128(w, 8)), 8);
+  return static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+#else
+  return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+#endif
+}
+
+u32 bilinearMixed(u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy);
+[[gnu::always_inline]] inline u32 bilinear(u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy) {
+  if ((p00 & p10 & p01 & p11) >= 0xFF000000u) return lerp2d(p00, p10, p01, p11, fx, fy);
   if ((p00 | p10 | p01 | p11) < 0x01000000u) return 0;
+  return bilinearMixed(p00, p10, p01, p11, fx, fy);
+}
+
+// The same when some taps are partly transparent: each counts by its alpha.
+[[gnu::noinline]] u32 bilinearMixed(u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy) {
   // Weights in 0..256 (their sum is 256 within rounding), so the sums fit in 32 bits.
   u32 w[4] = {((256 - fx) * (256 - fy) + 128) >> 8, (fx * (256 - fy) + 128) >> 8, ((256 - fx) * fy + 128) >> 8,
               (fx * fy + 128) >> 8};
@@ -111,6 +147,110 @@ void spanOne(u32* out, int x0, int x1, const Sampler& sm, int s, int t, int ds, 
   }
 }
 
+// One row of pixels along a row of the image (t the same for all), one sample each.
+template <bool kTinted, Mode kMode>
+void spanLevel(u32* out, int x0, int x1, const Sampler& sm, int s, int t, int ds, u32 tr, u32 tg, u32 tb, u32 ta) {
+  int y0 = t >> 16;
+  u32 fy = static_cast<u32>(t >> 8) & 0xFF;
+  if (y0 < sm.by0) {
+    y0 = sm.by0;
+    fy = 0;
+  } else if (y0 >= sm.by1) {
+    y0 = sm.by1;
+    fy = 0;
+  }
+  const u32* row0 = sm.lv.pixels + static_cast<std::ptrdiff_t>(y0) * sm.lv.pitch;
+  const u32* row1 = fy ? row0 + sm.lv.pitch : row0;
+  for (int x = x0; x < x1; ++x, s += ds) {
+    int c0 = s >> 16;
+    u32 fx = static_cast<u32>(s >> 8) & 0xFF;
+    if (c0 < sm.bx0) {
+      c0 = sm.bx0;
+      fx = 0;
+    } else if (c0 >= sm.bx1) {
+      c0 = sm.bx1;
+      fx = 0;
+    }
+    int c1 = fx ? c0 + 1 : c0;
+    u32 p = bilinear(row0[c0], row0[c1], row1[c0], row1[c1], fx, fy);
+    if constexpr (kTinted) p = tint(p, tr, tg, tb, ta);
+    if constexpr (kMode == Mode::Blend) out[x] = blendOver(out[x], p);
+    else out[x] = p;
+  }
+}
+
+// Pixels of a row where every tap lies inside the region: no clamping. Taps with no weight are read
+// too (they are inside), which gives the same result.
+template <bool kTinted, Mode kMode>
+void spanInside(u32* out, int x0, int x1, const Level& lv, int s, int t, int ds, int dt, u32 tr, u32 tg, u32 tb,
+                u32 ta) {
+  const std::ptrdiff_t pitch = lv.pitch;
+  for (int x = x0; x < x1; ++x, s += ds, t += dt) {
+    const u32* p = lv.pixels + static_cast<std::ptrdiff_t>(t >> 16) * pitch + (s >> 16);
+    u32 c = bilinear(p[0], p[1], p[pitch], p[pitch + 1], static_cast<u32>(s >> 8) & 0xFF, static_cast<u32>(t >> 8) & 0xFF);
+    if constexpr (kTinted) c = tint(c, tr, tg, tb, ta);
+    if constexpr (kMode == Mode::Blend) out[x] = blendOver(out[x], c);
+    else out[x] = c;
+  }
+}
+
+// Narrows [from, to) to the pixels x where v + (x - start) * dv (16.16) has its whole part within
+// [lo, hi - 1]: both taps of the sample inside lo..hi.
+void insideSteps(int v, int dv, int lo, int hi, int& from, int& to, int start) {
+  const std::int64_t a = static_cast<std::int64_t>(lo) << 16, b = static_cast<std::int64_t>(hi) << 16;  // [a, b)
+  const std::int64_t v0 = v;
+  auto floorDiv = [](std::int64_t n, std::int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); };
+  if (dv == 0) {
+    if (v0 < a || v0 >= b) to = from;
+    return;
+  }
+  std::int64_t first, last;  // steps k with a <= v0 + k * dv < b
+  if (dv > 0) {
+    first = -floorDiv(v0 - a, dv);               // ceil((a - v0) / dv)
+    last = floorDiv(b - 1 - v0, dv);
+  } else {
+    first = -floorDiv(b - 1 - v0, -dv);          // ceil((v0 - (b - 1)) / -dv)
+    last = floorDiv(v0 - a, -dv);
+  }
+  std::int64_t f = std::max<std::int64_t>(from, start + first), l = std::min<std::int64_t>(to, start + last + 1);
+  if (l <= f) {
+    to = from;
+    return;
+  }
+  from = static_cast<int>(f);
+  to = static_cast<int>(l);
+}
+
+// Narrows the pixels [from, to) of a row to those whose samples may touch a texel that is not clear;
+// false when none may. The level texel coordinates (shifted by half a texel) of pixel x are
+// s = as * (x + 0.5) + bs and t = at * (x + 0.5) + bt.
+bool contentOfRow(const Sampler& sm, double as, double bs, double at, double bt, int& from, int& to) {
+  // A sample reads the texels floor(t) and the one after (clamped to the region); a little slack
+  // covers the rounding of the stepping.
+  constexpr double kSlack = 0.05;
+  double ta = at * (from + 0.5) + bt, tb = at * (to - 0.5) + bt;
+  int r0 = std::clamp(static_cast<int>(std::floor(std::min(ta, tb) - kSlack)), sm.by0, sm.by1);
+  int r1 = std::clamp(static_cast<int>(std::floor(std::max(ta, tb) + kSlack)) + 1, sm.by0, sm.by1);
+  int l = sm.bx1 + 1, h = sm.bx0 - 1;
+  for (int r = r0; r <= r1; ++r) {
+    l = std::min(l, sm.lv.first[r]);
+    h = std::max(h, sm.lv.last[r]);
+  }
+  l = std::max(l, sm.bx0);
+  h = std::min(h, sm.bx1);
+  if (l > h) return false;
+  // Texels l..h are read when s is within (l - 1, h + 1); a sample before the region's first
+  // texel reads that texel, and likewise after the last.
+  double lo_s = l == sm.bx0 ? -1e9 : l - 1 - kSlack, hi_s = h == sm.bx1 ? 1e9 : h + 1 + kSlack;
+  double lo = -1e18, hi = 1e18;
+  clampInterval(as, bs - lo_s, hi_s - lo_s, lo, hi);
+  if (hi <= lo) return false;
+  auto pixelFrom = [](double p) { return p < -1e8 ? INT32_MIN / 2 : p > 1e8 ? INT32_MAX / 2 : static_cast<int>(std::ceil(p - 0.5)); };
+  from = std::max(from, pixelFrom(lo));
+  to = std::min(to, pixelFrom(hi) + 1);
+  return from < to;
+}
+
 }  // namespace
 
 Target targetOf(SDL_Surface* surface) {
@@ -126,41 +266,72 @@ Target targetOf(SDL_Surface* surface) {
 
 Pyramid::~Pyramid() = default;
 
+namespace {
+// The spans of the rows that are not clear.
+void findSpans(const u32* px, int pitch, int w, int h, std::vector<std::int32_t>& first, std::vector<std::int32_t>& last) {
+  first.assign(static_cast<std::size_t>(h), 0);
+  last.assign(static_cast<std::size_t>(h), -1);
+  for (int y = 0; y < h; ++y) {
+    const u32* row = px + static_cast<std::ptrdiff_t>(y) * pitch;
+    int l = 0, r = w - 1;
+    while (l < w && (row[l] >> 24) == 0) ++l;
+    if (l == w) continue;
+    while ((row[r] >> 24) == 0) --r;
+    first[static_cast<std::size_t>(y)] = l;
+    last[static_cast<std::size_t>(y)] = r;
+  }
+}
+}  // namespace
+
 Level Pyramid::level(int n) const {
-  Level base;
-  if (!base_) return base;
-  base.pixels = static_cast<const u32*>(base_->pixels);
-  base.pitch = base_->pitch / 4;
-  base.width = base_->w;
-  base.height = base_->h;
-  if (n <= 0) return base;
-  while (static_cast<int>(levels_.size()) < n) {
-    Level prev = levels_.empty() ? base
-                                 : Level{levels_.back().data(), sizes_.back().first, sizes_.back().first,
-                                         sizes_.back().second};
+  Level out;
+  if (!base_ || !base_->pixels) return out;
+  const u32* base_px = static_cast<const u32*>(base_->pixels);
+  const int base_pitch = base_->pitch / 4;
+  if (levels_.empty()) {
+    Made l0;
+    l0.width = base_->w;
+    l0.height = base_->h;
+    if (!opaque_) findSpans(base_px, base_pitch, l0.width, l0.height, l0.first, l0.last);
+    levels_.push_back(std::move(l0));
+  }
+  n = std::max(0, n);
+  while (static_cast<int>(levels_.size()) <= n) {
+    const Made& prev = levels_.back();
     if (prev.width == 1 && prev.height == 1) break;
-    int w = std::max(1, (prev.width + 1) / 2), h = std::max(1, (prev.height + 1) / 2);
-    std::vector<u32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-      const u32* r0 = prev.pixels + static_cast<std::ptrdiff_t>(std::min(2 * y, prev.height - 1)) * prev.pitch;
-      const u32* r1 = prev.pixels + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, prev.height - 1)) * prev.pitch;
-      for (int x = 0; x < w; ++x) {
+    const u32* pp = prev.pixels.empty() ? base_px : prev.pixels.data();
+    const int ppitch = prev.pixels.empty() ? base_pitch : prev.width;
+    Made m;
+    m.width = std::max(1, (prev.width + 1) / 2);
+    m.height = std::max(1, (prev.height + 1) / 2);
+    m.pixels.resize(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height));
+    for (int y = 0; y < m.height; ++y) {
+      const u32* r0 = pp + static_cast<std::ptrdiff_t>(std::min(2 * y, prev.height - 1)) * ppitch;
+      const u32* r1 = pp + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, prev.height - 1)) * ppitch;
+      for (int x = 0; x < m.width; ++x) {
         int xa = std::min(2 * x, prev.width - 1), xb = std::min(2 * x + 1, prev.width - 1);
-        px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+        m.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)] =
             bilinear(r0[xa], r0[xb], r1[xa], r1[xb], 128, 128);
       }
     }
-    levels_.push_back(std::move(px));
-    sizes_.emplace_back(w, h);
+    if (!opaque_) findSpans(m.pixels.data(), m.width, m.width, m.height, m.first, m.last);
+    levels_.push_back(std::move(m));
   }
-  if (levels_.empty()) return base;
-  std::size_t i = std::min(static_cast<std::size_t>(n), levels_.size()) - 1;
-  return Level{levels_[i].data(), sizes_[i].first, sizes_[i].first, sizes_[i].second};
+  const Made& m = levels_[std::min(static_cast<std::size_t>(n), levels_.size() - 1)];
+  out.pixels = m.pixels.empty() ? base_px : m.pixels.data();
+  out.pitch = m.pixels.empty() ? base_pitch : m.width;
+  out.width = m.width;
+  out.height = m.height;
+  if (!m.first.empty()) {
+    out.first = m.first.data();
+    out.last = m.last.data();
+  }
+  return out;
 }
 
 std::size_t Pyramid::extraBytes() const {
   std::size_t n = 0;
-  for (const auto& l : levels_) n += l.size() * 4;
+  for (const auto& l : levels_) n += l.pixels.size() * 4 + l.first.size() * 8;
   return n;
 }
 
@@ -237,12 +408,64 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
       double px = x_lo + 0.5, py = y + 0.5;
       int s = fixed(su_x * px + su_y * py + su_c), t = fixed(sv_x * px + sv_y * py + sv_c);
       int ds = fixed(su_x), dt = fixed(sv_x);
+      int from = x_lo, to = x_hi;
+      if (lv.first && !contentOfRow(sm, su_x, su_y * py + su_c, sv_x, sv_y * py + sv_c, from, to)) continue;
+      s += (from - x_lo) * ds;
+      t += (from - x_lo) * dt;
+      // Where every tap of a sample is inside the region no clamping is needed.
+      int in_from = from, in_to = to;
+      insideSteps(s, ds, sm.bx0, sm.bx1, in_from, in_to, from);
+      insideSteps(t, dt, sm.by0, sm.by1, in_from, in_to, from);
+      if (in_to - in_from >= 4) {
+        auto span = [&](int a, int b, int& ss, int& tt) {
+          if (a >= b) return;
+          if (dt == 0) {
+            if (mode == Mode::Blend) {
+              if (tinted) spanLevel<true, Mode::Blend>(out, a, b, sm, ss, tt, ds, tr, tg, tb, ta);
+              else spanLevel<false, Mode::Blend>(out, a, b, sm, ss, tt, ds, tr, tg, tb, ta);
+            } else {
+              if (tinted) spanLevel<true, Mode::Replace>(out, a, b, sm, ss, tt, ds, tr, tg, tb, ta);
+              else spanLevel<false, Mode::Replace>(out, a, b, sm, ss, tt, ds, tr, tg, tb, ta);
+            }
+          } else if (mode == Mode::Blend) {
+            if (tinted) spanOne<true, Mode::Blend>(out, a, b, sm, ss, tt, ds, dt, tr, tg, tb, ta);
+            else spanOne<false, Mode::Blend>(out, a, b, sm, ss, tt, ds, dt, tr, tg, tb, ta);
+          } else {
+            if (tinted) spanOne<true, Mode::Replace>(out, a, b, sm, ss, tt, ds, dt, tr, tg, tb, ta);
+            else spanOne<false, Mode::Replace>(out, a, b, sm, ss, tt, ds, dt, tr, tg, tb, ta);
+          }
+          ss += (b - a) * ds;
+          tt += (b - a) * dt;
+        };
+        span(from, in_from, s, t);
+        if (mode == Mode::Blend) {
+          if (tinted) spanInside<true, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
+          else spanInside<false, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
+        } else {
+          if (tinted) spanInside<true, Mode::Replace>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
+          else spanInside<false, Mode::Replace>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
+        }
+        s += (in_to - in_from) * ds;
+        t += (in_to - in_from) * dt;
+        span(in_to, to, s, t);
+        continue;
+      }
+      if (dt == 0) {
+        if (mode == Mode::Blend) {
+          if (tinted) spanLevel<true, Mode::Blend>(out, from, to, sm, s, t, ds, tr, tg, tb, ta);
+          else spanLevel<false, Mode::Blend>(out, from, to, sm, s, t, ds, tr, tg, tb, ta);
+        } else {
+          if (tinted) spanLevel<true, Mode::Replace>(out, from, to, sm, s, t, ds, tr, tg, tb, ta);
+          else spanLevel<false, Mode::Replace>(out, from, to, sm, s, t, ds, tr, tg, tb, ta);
+        }
+        continue;
+      }
       if (mode == Mode::Blend) {
-        if (tinted) spanOne<true, Mode::Blend>(out, x_lo, x_hi, sm, s, t, ds, dt, tr, tg, tb, ta);
-        else spanOne<false, Mode::Blend>(out, x_lo, x_hi, sm, s, t, ds, dt, tr, tg, tb, ta);
+        if (tinted) spanOne<true, Mode::Blend>(out, from, to, sm, s, t, ds, dt, tr, tg, tb, ta);
+        else spanOne<false, Mode::Blend>(out, from, to, sm, s, t, ds, dt, tr, tg, tb, ta);
       } else {
-        if (tinted) spanOne<true, Mode::Replace>(out, x_lo, x_hi, sm, s, t, ds, dt, tr, tg, tb, ta);
-        else spanOne<false, Mode::Replace>(out, x_lo, x_hi, sm, s, t, ds, dt, tr, tg, tb, ta);
+        if (tinted) spanOne<true, Mode::Replace>(out, from, to, sm, s, t, ds, dt, tr, tg, tb, ta);
+        else spanOne<false, Mode::Replace>(out, from, to, sm, s, t, ds, dt, tr, tg, tb, ta);
       }
       continue;
     }
@@ -282,6 +505,87 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
       u32 p = (((a + 2) / 4) << 24) | (((r + a / 2) / a) << 16) | (((g + a / 2) / a) << 8) | ((b + a / 2) / a);
       if (tinted) p = tint(p, tr, tg, tb, ta);
       out[x] = mode == Mode::Blend ? blendOver(out[x], p) : p;
+    }
+  }
+}
+
+Stamp::Stamp(int width, int height)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u) {}
+
+Target Stamp::target() {
+  Target t;
+  t.pixels = pixels_.data();
+  t.pitch = width_;
+  t.width = width_;
+  t.height = height_;
+  t.clip = {0, 0, width_, height_};
+  return t;
+}
+
+void Stamp::seal() {
+  runs_.clear();
+  row_runs_.assign(static_cast<std::size_t>(height_) + 1, 0);
+  auto kindOf = [](u32 p) { return (p >> 24) == 0 ? Clear : (p >> 24) == 0xFF ? Opaque : Mixed; };
+  bool all_opaque = width_ > 0 && height_ > 0;
+  for (int y = 0; y < height_; ++y) {
+    row_runs_[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs_.size());
+    const u32* row = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    int x = 0;
+    while (x < width_) {
+      Kind k = kindOf(row[x]);
+      int end = x + 1;
+      while (end < width_ && kindOf(row[end]) == k) ++end;
+      // A partly transparent run takes in a short opaque piece right after it (blending opaque
+      // pixels gives them as they are): fewer runs.
+      if (k != Clear) {
+        bool joins = !runs_.empty() && runs_.back().end == x && row_runs_[static_cast<std::size_t>(y)] < runs_.size() &&
+                     runs_.back().kind == Mixed && (k == Mixed || end - x < 8);
+        if (joins) {
+          runs_.back().end = end;
+        } else {
+          runs_.push_back({x, end, k});
+        }
+      }
+      if (k != Opaque) all_opaque = false;
+      x = end;
+    }
+  }
+  row_runs_[static_cast<std::size_t>(height_)] = static_cast<std::uint32_t>(runs_.size());
+  opaque_ = all_opaque;
+}
+
+std::size_t Stamp::bytes() const { return pixels_.size() * 4 + runs_.size() * sizeof(Run) + row_runs_.size() * 4; }
+
+void Stamp::draw(const Target& target, int x, int y, SDL_Color color) const {
+  if (!target.pixels || color.a == 0 || row_runs_.empty()) return;
+  const SDL_Rect& clip = target.clip;
+  int cx0 = std::max(0, clip.x), cx1 = std::min(target.width, clip.x + clip.w);
+  int cy0 = std::max(0, clip.y), cy1 = std::min(target.height, clip.y + clip.h);
+  int y0 = std::max(cy0, y), y1 = std::min(cy1, y + height_);
+  if (y0 >= y1 || std::max(cx0, x) >= std::min(cx1, x + width_)) return;
+  const bool tinted = (color.r & color.g & color.b & color.a) != 255;
+  const u32 tr = color.r + 1u, tg = color.g + 1u, tb = color.b + 1u, ta = color.a + 1u;
+  for (int ty = y0; ty < y1; ++ty) {
+    int sy = ty - y;
+    const u32* src = pixels_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(width_);
+    u32* out = target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch;
+    for (std::uint32_t i = row_runs_[static_cast<std::size_t>(sy)]; i < row_runs_[static_cast<std::size_t>(sy) + 1];
+         ++i) {
+      const Run& r = runs_[i];
+      int a = std::max(r.start, cx0 - x), b = std::min(r.end, cx1 - x);
+      if (a >= b) continue;
+      u32* d = out + x;
+      if (!tinted) {
+        if (r.kind == Opaque) {
+          std::memcpy(d + a, src + a, static_cast<std::size_t>(b - a) * 4);
+        } else {
+          for (int k = a; k < b; ++k) d[k] = blendOver(d[k], src[k]);
+        }
+      } else {
+        for (int k = a; k < b; ++k) d[k] = blendOver(d[k], tint(src[k], tr, tg, tb, ta));
+      }
     }
   }
 }

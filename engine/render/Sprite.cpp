@@ -126,7 +126,7 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
 }
 
 const raster::Pyramid& SpriteImage::pyramid() const {
-  if (!pyramid_) pyramid_ = std::make_unique<raster::Pyramid>(surface_);
+  if (!pyramid_) pyramid_ = std::make_unique<raster::Pyramid>(surface_, opaque_);
   return *pyramid_;
 }
 
@@ -147,6 +147,8 @@ struct Resampled {
   int w = 0, h = 0;
   float ox = 0, oy = 0;  // the bounding box's corner relative to the upper-left image corner
   bool opaque = false;
+  // Kept as our own pixels when the frame goes into a surface, else as a texture of the renderer.
+  std::unique_ptr<raster::Stamp> stamp;
   SDL_Texture* texture = nullptr;
   SDL_Renderer* owner = nullptr;
   std::uint64_t generation = 0;
@@ -203,7 +205,8 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
   auto& cache = resampleCache();
   ResampleKey rk{this, key};
   auto it = cache.entries.find(rk);
-  if (it != cache.entries.end() && (it->second.owner != renderer || it->second.generation != gen)) {
+  if (it != cache.entries.end() && (it->second.owner != renderer || it->second.generation != gen ||
+                                  (it->second.stamp && !draw::hasPixelTarget(renderer)))) {
     dropEntry(cache, it);
     it = cache.entries.end();
   }
@@ -227,20 +230,27 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     }
     if (cache.bytes + bytes > kResampleBudget) return false;
     bool upright = key[1] == 0 && key[2] == 0;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surf) return false;
-    SDL_FillRect(surf, nullptr, 0);
     // Drawn by the same loops as a direct draw (so a sprite looks the same before and after it has
     // a copy), with the upper-left corner on a whole pixel.
     SDL_FPoint rel[4];
     for (int i = 0; i < 4; ++i) rel[i] = {xs[i] - minx, ys[i] - miny};
-    raster::drawQuad(raster::targetOf(surf), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
+    auto stamp = std::make_unique<raster::Stamp>(w, h);
+    raster::drawQuad(stamp->target(), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
                      raster::Mode::Replace);
     Resampled r;
-    r.texture = SDL_CreateTextureFromSurface(renderer, surf);
-    SDL_FreeSurface(surf);
-    if (!r.texture) return false;
-    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    raster::Target frame;
+    if (draw::pixelTarget(renderer, frame)) {
+      stamp->seal();
+      r.stamp = std::move(stamp);
+    } else {
+      SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(stamp->pixels()), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+      if (!surf) return false;
+      r.texture = SDL_CreateTextureFromSurface(renderer, surf);
+      SDL_FreeSurface(surf);
+      if (!r.texture) return false;
+      SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    }
     r.w = w;
     r.h = h;
     r.ox = minx;
@@ -251,11 +261,17 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     r.owner = renderer;
     r.generation = gen;
     cache.bytes += bytes;
-    it = cache.entries.emplace(rk, r).first;
+    it = cache.entries.emplace(rk, std::move(r)).first;
   }
   Resampled* hit = &it->second;
   hit->last_frame = frame;
-  SDL_Rect dst{static_cast<int>(p1.x + hit->ox), static_cast<int>(p1.y + hit->oy), hit->w, hit->h};
+  int dx = static_cast<int>(p1.x + hit->ox), dy = static_cast<int>(p1.y + hit->oy);
+  if (hit->stamp) {
+    raster::Target frame;
+    if (draw::pixelTarget(renderer, frame)) hit->stamp->draw(frame, dx, dy, color);
+    return true;
+  }
+  SDL_Rect dst{dx, dy, hit->w, hit->h};
   SDL_SetTextureColorMod(hit->texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(hit->texture, color.a);
   bool plain = hit->opaque && color.a == 255;
