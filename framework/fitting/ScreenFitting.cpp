@@ -238,13 +238,15 @@ void BackgroundCover::Cover() {
   }
   const SDL_Rect region = sprite->region();
   const float ppu = sprite->pixelsPerUnit();
-  auto pixels = [&](float beyond, int limit) {
+  // A stretched line reaches any distance; a mirror no further than the image.
+  auto pixels = [&](float beyond, int limit, Mode how) {
     if (beyond <= 0) return 0;
     const int px = static_cast<int>(std::ceil(beyond * ppu));
-    return std::min(limit, (px + kStep - 1) / kStep * kStep);
+    const int stepped = (px + kStep - 1) / kStep * kStep;
+    return how == Mode::Stretch ? stepped : std::min(limit, stepped);
   };
-  const std::array<int, 4> need{pixels(left - x0, region.w), pixels(bottom - y0, region.h), pixels(x1 - right, region.w),
-                                pixels(y1 - top, region.h)};
+  const std::array<int, 4> need{pixels(left - x0, region.w, sides), pixels(bottom - y0, region.h, ends),
+                                pixels(x1 - right, region.w, sides), pixels(y1 - top, region.h, ends)};
   bool grow = sprite != built_for_;
   for (std::size_t i = 0; i < 4; ++i)
     if (need[i] > reach_[i]) {
@@ -270,13 +272,15 @@ void BackgroundCover::build() {
       auto& strip = strips_[k++];
       // The image side beside this local side: a flipped background shows its left edge on the right.
       const int sx = source->flipX() ? -ix : ix, sy = source->flipY() ? -iy : iy;
-      // That edge's part of the image (top-left origin).
-      const int w = ix < 0 ? reach_[0] : ix > 0 ? reach_[2] : r.w;
-      const int h = iy < 0 ? reach_[1] : iy > 0 ? reach_[3] : r.h;
-      if (w <= 0 || h <= 0) {
+      // How far it reaches (image pixels), and that edge's part of the image (top-left origin): the
+      // mirrored band, or the outermost line stretched over the whole reach.
+      const int reach_x = ix < 0 ? reach_[0] : ix > 0 ? reach_[2] : r.w;
+      const int reach_y = iy < 0 ? reach_[1] : iy > 0 ? reach_[3] : r.h;
+      if (reach_x <= 0 || reach_y <= 0) {
         if (strip) strip->gameObject()->setActive(false);
         continue;
       }
+      const int w = sides == Mode::Stretch && ix != 0 ? 1 : reach_x, h = ends == Mode::Stretch && iy != 0 ? 1 : reach_y;
       const SDL_Rect part{sx > 0 ? r.x + r.w - w : r.x, sy < 0 ? r.y + r.h - h : r.y, w, h};
       // Hung from the edge it continues, reaching outwards.
       const eng::Vec2 hang{ix < 0 ? 1.0f : ix > 0 ? 0.0f : pivot.x, iy < 0 ? 1.0f : iy > 0 ? 0.0f : pivot.y};
@@ -290,6 +294,7 @@ void BackgroundCover::build() {
       eng::GameObject* go = strip->gameObject();
       go->setActive(true);
       go->transform().setLocalPosition({px, py, 0});
+      go->transform().setLocalScale({static_cast<float>(reach_x) / static_cast<float>(w), static_cast<float>(reach_y) / static_cast<float>(h), 1});
       strip->setSprite(std::make_shared<eng::Sprite>(sprite->name() + " edge", sprite->image(), part, hang, ppu));
       strip->setSortingLayerName(source->sortingLayerName());
       // Mirrored across the edge: the flip of a side strip is the opposite of the background's.
@@ -394,6 +399,8 @@ FB_COMPONENT(Zell::Alignment, "Alignment") {
       .method("GetRelativePosition", &Zell::Alignment::GetRelativePosition);
 }
 
-FB_COMPONENT(Zell::BackgroundCover, "BackgroundCover") {}
+FB_COMPONENT(Zell::BackgroundCover, "BackgroundCover") {
+  r.field("sides", &Zell::BackgroundCover::sides).field("ends", &Zell::BackgroundCover::ends);
+}
 
 FB_COMPONENT(Zell::EndlessRotation, "EndlessRotation") { r.field("current_speed", &Zell::EndlessRotation::current_speed); }

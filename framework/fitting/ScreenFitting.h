@@ -104,12 +104,21 @@ class SmartAspectRatio : public eng::Component {
 };
 
 // Keeps a background covering the camera's visible area: where the area reaches past one of the
-// background's edges, a strip cut from that edge of the same image is drawn mirrored beyond it
-// (corners mirrored both ways), behind everything else of the layer. The strips share the
-// background's pixels, follow its tint and visibility, and only ever grow: a zoom or a pan that
-// once needed them keeps them. A mirror reaches at most one image width (height) past an edge.
+// background's edges, a strip taken from that edge of the same image is drawn beyond it, behind
+// everything else of the layer. The strips share the background's pixels, follow its tint and
+// visibility, and only ever grow: a zoom or a pan that once needed them keeps them.
+//   Mirror   the band along the edge, mirrored across it (walls, fences and patterns go on); it
+//            reaches at most one image width (height) past the edge
+//   Stretch  the outermost line of pixels, stretched as far as needed (ceilings, floors, skies
+//            and planks go on plainly, and nothing near the edge appears twice)
+// The left and right sides mirror and the top and bottom stretch unless the scene file says
+// otherwise (a background with a sun or a tool near its side stretches its sides too).
 class BackgroundCover : public eng::Component {
  public:
+  enum class Mode { Mirror = 0, Stretch = 1 };
+  Mode sides = Mode::Mirror;
+  Mode ends = Mode::Stretch;
+
   // Drawn this many places behind the background in its sorting layer.
   static constexpr int kBehind = 100;
   // The strips grow in steps of this many image pixels.
@@ -120,7 +129,7 @@ class BackgroundCover : public eng::Component {
   static void CoverAll(eng::GameObject& root);
 
   BackgroundCover() = default;
-  BackgroundCover(const BackgroundCover& o) : Component(o) {}
+  BackgroundCover(const BackgroundCover& o) : Component(o), sides(o.sides), ends(o.ends) {}
 
   // Image pixels the strips reach beyond the left, bottom, right and top edges.
   const std::array<int, 4>& reach() const { return reach_; }
@@ -188,6 +197,8 @@ class EndlessRotation : public eng::Component {
 
 FB_ENUM_NAMES(Zell::SmartAspectRatio::IncreaseType, {Zell::SmartAspectRatio::IncreaseType::Width, "Width"},
               {Zell::SmartAspectRatio::IncreaseType::Half, "Half"}, {Zell::SmartAspectRatio::IncreaseType::Height, "Height"});
+FB_ENUM_NAMES(Zell::BackgroundCover::Mode, {Zell::BackgroundCover::Mode::Mirror, "Mirror"},
+              {Zell::BackgroundCover::Mode::Stretch, "Stretch"});
 FB_ENUM_NAMES(Zell::Alignment::vAlignment, {Zell::Alignment::vAlignment::none, "none"}, {Zell::Alignment::vAlignment::top, "top"},
               {Zell::Alignment::vAlignment::center, "center"}, {Zell::Alignment::vAlignment::bottom, "bottom"});
 FB_ENUM_NAMES(Zell::Alignment::hAlignment, {Zell::Alignment::hAlignment::none, "none"}, {Zell::Alignment::hAlignment::left, "left"},

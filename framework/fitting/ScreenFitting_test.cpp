@@ -183,15 +183,19 @@ void writeBandedBackground(const std::filesystem::path& file) {
 
 // Drawn at every screen shape: no pixel shows the camera's clear colour, and beyond each edge the
 // picture continues as the mirror of that edge (its band first, then the middle again), not as a
-// smear of the edge or a copy of the opposite side.
-TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringItsEdges) {
+// smear of the edge or a copy of the opposite side; stretched, the edge's own colour goes on. Both
+// ways on every edge (the corners taking the mix of their two edges).
+TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges) {
   struct Case {
     const char* name;
     int w, h;
   };
+  for (BackgroundCover::Mode mode : {BackgroundCover::Mode::Mirror, BackgroundCover::Mode::Stretch})
   for (const Case& c : {Case{"4:3", 256, 192}, Case{"16:10", 256, 160}, Case{"16:9", 256, 144}, Case{"19.5:9", 312, 144},
                         Case{"21:9", 336, 144}}) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(mode == BackgroundCover::Mode::Mirror ? "mirrored" : "stretched");
+    const bool mirror = mode == BackgroundCover::Mode::Mirror;
     eng::testing::PresentationSession session(c.w, c.h, "cover");
     writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
     std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
@@ -211,6 +215,8 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringItsEdges) {
     bg->setParent(root);
     BackgroundCover::CoverAll(*root);
     ASSERT_TRUE(bg->getComponent<BackgroundCover>());
+    bg->getComponent<BackgroundCover>()->sides = mode;
+    bg->getComponent<BackgroundCover>()->ends = mode;
     eng::Engine::step();
     eng::Engine::step();
     eng::testing::PresentationSession::drawNow();
@@ -230,8 +236,9 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringItsEdges) {
       float x, y;
       Uint32 colour;
     };
-    for (const Probe& p : {Probe{-9.85f, 0, kLeft}, Probe{-10.8f, 0, kMiddle}, Probe{9.85f, 0, kRight}, Probe{10.8f, 0, kMiddle},
-                           Probe{0, 5.65f, kTop}, Probe{0, 6.05f, kMiddle}, Probe{0, -5.65f, kBottom}, Probe{0, -6.05f, kMiddle}}) {
+    for (const Probe& p : {Probe{-9.85f, 0, kLeft}, Probe{-10.8f, 0, mirror ? kMiddle : kLeft}, Probe{9.85f, 0, kRight},
+                           Probe{10.8f, 0, mirror ? kMiddle : kRight}, Probe{0, 5.65f, kTop}, Probe{0, 6.05f, mirror ? kMiddle : kTop},
+                           Probe{0, -5.65f, kBottom}, Probe{0, -6.05f, mirror ? kMiddle : kBottom}}) {
       if (!visible(p.x, p.y)) continue;
       SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
       EXPECT_TRUE(eng::testing::colorNear(pixelAt(p.x, p.y), p.colour, 24));
