@@ -118,7 +118,7 @@ void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float 
       }
     }
     v.position_ = end;
-    if (v.playing_ && v.stream_ && !v.stream_->skipTo(std::min(static_cast<std::int64_t>(end), stored - 1))) {
+    if (v.playing_ && v.stream_ && !v.stream_->skipTo(std::min(static_cast<std::int64_t>(end), stored - 1), !live_)) {
       logBroken(clip, *v.stream_);
       v.playing_ = false;
       v.position_ = 0;

@@ -222,8 +222,8 @@ void ClipStream::restartAt(std::int64_t frame) {
   requestFill();
 }
 
-bool ClipStream::skipTo(std::int64_t frame) {
-  if (at(frame, true, false)) {
+bool ClipStream::skipTo(std::int64_t frame, bool wait) {
+  if (at(frame, true, wait)) {
     requestFill();
     return true;
   }

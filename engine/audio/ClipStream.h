@@ -52,8 +52,9 @@ class ClipStream {
   // or the voice moved on without reading).
   void restartAt(std::int64_t frame);
   // Moves the reading point to `frame` without reading (a voice that advances unheard): keeps what
-  // is decoded when it is there, restarts otherwise. False when the file broke off before it.
-  bool skipTo(std::int64_t frame);
+  // is decoded when it is there (with `wait`, waits for it), restarts otherwise. False when the
+  // file broke off before it.
+  bool skipTo(std::int64_t frame, bool wait);
 
   // Where the file's data ended before the header's length, -1 while they have not; and why.
   std::int64_t brokenAt() const;
