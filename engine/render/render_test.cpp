@@ -363,6 +363,36 @@ TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
   EXPECT_TRUE(colorNear(frames[2].back(), 0xFF00FF00));
 }
 
+// A still sprite gets its copy in its second frame; one that holds each shape for only two frames
+// (a slow wobble) stops getting copies after a few go unused, and gets one again once it stays still.
+TEST(ResampleTest, CopiesAreMadeForSpritesThatStayStill) {
+  PresentationSession session(200, 100, "patience");
+  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+  ASSERT_TRUE(session.start());
+  draw::setCaching(draw::Caching::Steady);
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
+  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/halves"));
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 0u);
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 1u);
+
+  std::size_t before = Sprite::resampledCopies();
+  for (int step = 0; step < 30; ++step) {
+    sr->transform().setLocalScale({1.0f + 0.01f * static_cast<float>(step + 1), 1, 1});
+    PresentationSession::drawNow();
+    PresentationSession::drawNow();
+  }
+  EXPECT_LE(Sprite::resampledCopies() - before, 3u);  // not one for each of the 30 shapes
+
+  before = Sprite::resampledCopies();
+  for (int f = 0; f < 70; ++f) PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), before + 1);
+}
+
 // ---------------------------------------------------------------- particles
 
 TEST(ParticleTest, BurstsLifetimeStopAndSpawnedEffectsCleanUp) {
