@@ -510,10 +510,18 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
   }
   const auto size = static_cast<std::size_t>(in.tellg());
   // The first page holds the identification header (channels, rate), the next one starts with the
-  // comments.
-  std::vector<std::uint8_t> head(std::min<std::size_t>(size, 16384));
+  // comments, the last one (a page is at most 65307 bytes) ends with the total length. A short file
+  // (a voice line) is read once, whole; a longer one at its two ends.
+  constexpr std::size_t kHeadBytes = 16384, kTailBytes = 65536 + 4096;
+  const std::size_t head_size = size <= kHeadBytes + kTailBytes ? size : kHeadBytes;
+  std::unique_ptr<std::uint8_t[]> head_bytes(new std::uint8_t[std::max<std::size_t>(head_size, 1)]);
+  const std::span<const std::uint8_t> head(head_bytes.get(), head_size);
   in.seekg(0);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  in.read(reinterpret_cast<char*>(head_bytes.get()), static_cast<std::streamsize>(head.size()));
+  if (!in) {
+    fail(error, "cannot read " + file.string());
+    return nullptr;
+  }
   std::size_t first = oggPageSize(head.data(), head.size());
   if (first == 0 || (head[5] & 0x02) == 0 || first > head.size()) {
     fail(error, "not an Ogg Vorbis stream");
@@ -533,12 +541,17 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
     return nullptr;
   }
   // The last page (end of stream, same serial, ending the file) holds the total length.
-  std::vector<std::uint8_t> tail(std::min<std::size_t>(size, 65536 + 4096));
-  in.seekg(static_cast<std::streamoff>(size - tail.size()));
-  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-  if (!in) {
-    fail(error, "cannot read " + file.string());
-    return nullptr;
+  std::unique_ptr<std::uint8_t[]> tail_bytes;
+  std::span<const std::uint8_t> tail = head;
+  if (head.size() < size) {
+    tail_bytes.reset(new std::uint8_t[kTailBytes]);
+    in.seekg(static_cast<std::streamoff>(size - kTailBytes));
+    in.read(reinterpret_cast<char*>(tail_bytes.get()), static_cast<std::streamsize>(kTailBytes));
+    if (!in) {
+      fail(error, "cannot read " + file.string());
+      return nullptr;
+    }
+    tail = std::span<const std::uint8_t>(tail_bytes.get(), kTailBytes);
   }
   for (std::size_t pos = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; pos-- > 0;) {
     const std::uint8_t* p = tail.data() + pos;

@@ -979,6 +979,34 @@ TEST(StatedLength, AClipLastsExactlyTheLengthItsFileStates) {
   EXPECT_EQ(log.count("does not match"), 1);
 }
 
+// Every clip the game ships is known by its header exactly as its whole decode knows it (layout,
+// stored frames, the length it plays): what a scene is told a line lasts does not depend on whether
+// the line has been decoded yet.
+TEST(StatedLength, EveryShippedClipsHeaderGivesTheLengthOfItsDecode) {
+  eng::testing::HeadlessGame::Options o;  // the game's own assets
+  o.startup_routines = false;
+  eng::testing::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok());
+  std::size_t stated = 0;
+  for (const char* folder : {"Sounds/NonLanguage", "Sounds/MultiLanguage/Chinese", "Sounds/MultiLanguage/English"}) {
+    SCOPED_TRACE(folder);
+    const auto clips = eng::AudioClips::loadFolder(folder);
+    EXPECT_GT(clips.size(), 10u);
+    for (const auto& clip : clips) {
+      SCOPED_TRACE(clip->name());
+      if (clip->file().empty()) continue;  // decoded at load: its header is its decode
+      const auto whole = AudioClip::loadFile(clip->file());
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(clip->frequency(), whole->frequency());
+      EXPECT_EQ(clip->channels(), whole->channels());
+      EXPECT_EQ(clip->samples(), whole->samples());
+      EXPECT_EQ(clip->playFrames(), whole->playFrames());
+      stated += clip->playFrames() != static_cast<double>(clip->samples());
+    }
+  }
+  EXPECT_GT(stated, 0u);  // the voice lines play the length they state, not what they store
+}
+
 TEST(Workers, UrgentJobsRunBeforeTheQueuedOnes) {
   if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
   HoldWorkers hold;
