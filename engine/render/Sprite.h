@@ -14,6 +14,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
+#include "engine/render/Raster.h"
 
 namespace eng {
 
@@ -31,6 +32,8 @@ class SpriteImage {
   bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
+  // The pixels for our own drawing loops, with their reduced copies (made when first needed).
+  const raster::Pyramid& pyramid() const;
 
  private:
   SDL_Surface* surface_;
@@ -38,6 +41,7 @@ class SpriteImage {
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
+  mutable std::unique_ptr<raster::Pyramid> pyramid_;
 };
 
 class Sprite {
@@ -86,7 +90,8 @@ class Sprite {
   // Starts decoding the image of a sprite path on a worker thread, so that its load finds it
   // decoded; false when there is nothing to do (loaded, missing, not an image, on its way).
   static bool prefetch(std::string_view path);
-  // Prefetches every image a scene file (or any object tree) names, through its templates.
+  // Prefetches every image a scene file (or any object tree) names, through its templates, except
+  // the sprites it names on demand.
   static void prefetchNamedIn(const nlohmann::json& tree);
   // Every image prefetched and not loaded yet has been decoded.
   static bool prefetchesDone();
@@ -111,6 +116,18 @@ class Sprite {
 
 using SpriteRef = std::shared_ptr<const Sprite>;
 
+// A sprite a component shows only some of the time (one of several backgrounds, say). A scene file
+// names it as {"onDemand": "Sprites/Family/name"}: it is not decoded while the scene loads (the
+// scene's read does not decode it ahead either); `get()` loads it when it is needed, `prefetch()`
+// starts decoding it on a worker.
+struct SpriteOnDemand {
+  std::string path;
+  SpriteRef get() const { return path.empty() ? nullptr : Sprite::load(path); }
+  bool prefetch() const { return Sprite::prefetch(path); }
+  // The path a scene file's {"onDemand": ...} value names ("" for anything else).
+  static std::string pathIn(const nlohmann::json& j);
+};
+
 // Textures made for a renderer are released when it goes away (engine shut-down).
 void releaseSpriteTextures();
 
@@ -118,6 +135,10 @@ void releaseSpriteTextures();
 template <>
 struct FieldCodec<SpriteRef> {
   static bool read(const nlohmann::json& j, SpriteRef& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<SpriteOnDemand> {
+  static bool read(const nlohmann::json& j, SpriteOnDemand& out, LoadContext& ctx);
 };
 
 }  // namespace eng

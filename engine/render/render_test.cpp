@@ -182,10 +182,15 @@ TEST(CameraTest, DepthOrderActivationAndRotation) {
 
 // 200x100 output; the camera sees 2x1 world units, so one unit is 100 pixels and the world origin
 // is the screen's centre (100, 50).
-// Every case runs twice: sprites drawn directly, and from resampled copies.
-class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
+// Every case runs three times: sprites drawn directly by our pixel loops, directly through the
+// renderer (as into a window), and from resampled copies.
+enum class PixelPath { Loops, Renderer, Copies };
+class PixelFixture : public ::testing::TestWithParam<PixelPath> {
  protected:
-  void TearDown() override { draw::setCaching(draw::Caching::Steady); }
+  void TearDown() override {
+    draw::setCaching(draw::Caching::Steady);
+    draw::setPixelLoops(true);
+  }
   void SetUp() override {
     session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
     session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
@@ -198,7 +203,8 @@ class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
     cam_ = go->addComponent<Camera>();
     cam_->setOrthographicSize(0.5f);
     cam_->background_color = Color::fromHex(0x202020FF);
-    draw::setCaching(GetParam());
+    draw::setCaching(GetParam() == PixelPath::Copies ? draw::Caching::Eager : draw::Caching::Off);
+    draw::setPixelLoops(GetParam() != PixelPath::Renderer);
   }
   SpriteRenderer* sprite(const char* path, Vec3 pos) {
     GameObject* go = GameObject::create(path);
@@ -326,8 +332,10 @@ TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(draw::Caching::Off, draw::Caching::Eager),
-                         [](const auto& info) { return info.param == draw::Caching::Off ? "Direct" : "Resampled"; });
+INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(PixelPath::Loops, PixelPath::Renderer, PixelPath::Copies),
+                         [](const auto& info) {
+                           return info.param == PixelPath::Loops ? "Direct" : info.param == PixelPath::Renderer ? "Renderer" : "Resampled";
+                         });
 
 // A sprite that keeps its shape is drawn directly in its first frame and from a copy after that;
 // both look the same.
@@ -534,6 +542,63 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   ASSERT_NE(GameObject::findByName("B"), nullptr);
   EXPECT_NE(GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite(), nullptr);
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
+}
+
+// One file is decoded once whichever path names it, and stays while any of its sprites is held;
+// a sprite named on demand is neither decoded ahead nor built with the scene.
+TEST(SpriteCacheTest, PathsShareTheirFileAndOnDemandSpritesWaitUntilAskedFor) {
+  PresentationSession session(64, 64, "sprite-share");
+  for (const char* name : {"Shared", "Later"})
+    session.writeSprite(std::string("Sprites/Test/") + name, 8, 8, 0xFF336699, 0xFF996633);
+  ASSERT_TRUE(session.start());
+
+  auto full = Sprite::load("Sprites/Test/Shared");
+  auto family = Sprite::load("Test/Shared");
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(family, nullptr);
+  EXPECT_EQ(full->image(), family->image());
+  const SpriteImage* image = full->image().get();
+  full.reset();
+  Sprite::releaseUnused();  // "Sprites/Test/Shared" goes; its file stays with the other path
+  EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Test/Shared"}));
+  EXPECT_FALSE(Sprite::prefetch("Sprites/Test/Shared")) << "decoded and in use: nothing to do";
+  EXPECT_EQ(Sprite::load("Sprites/Test/Shared")->image().get(), image);
+  family.reset();
+  Sprite::releaseUnused();
+  EXPECT_TRUE(Sprite::cachedPaths().empty());
+  EXPECT_TRUE(Sprite::prefetch("Sprites/Test/Shared")) << "released: decoded again when asked for";
+  Sprite::releaseUnused();
+
+  nlohmann::json file = {
+      {"objects", {{{"name", "A"}, {"components", {{{"type", "Probe"}, {"later", {{"onDemand", "Test/Later"}}}}}}}}}};
+  Sprite::prefetchNamedIn(file);
+  EXPECT_TRUE(Sprite::prefetch("Test/Later")) << "a sprite named on demand is not decoded ahead";
+  Sprite::releaseUnused();
+
+  struct Case {
+    nlohmann::json value;
+    std::string path;
+    bool read, problem;
+  };
+  const Case cases[] = {{{{"onDemand", "Test/Later"}}, "Test/Later", true, false},
+                        {{{"onDemand", "Test/Nowhere"}}, "Test/Nowhere", true, true},
+                        {nullptr, "", true, false},
+                        {"Test/Later", "", false, false},
+                        {{{"onDemand", 3}}, "", false, false}};
+  for (const auto& c : cases) {
+    LoadContext ctx("probe");
+    SpriteOnDemand field{"before"};
+    EXPECT_EQ(FieldCodec<SpriteOnDemand>::read(c.value, field, ctx), c.read) << c.value;
+    if (c.read) {
+      EXPECT_EQ(field.path, c.path) << c.value;
+    }
+    EXPECT_EQ(ctx.problems().size(), c.problem ? 1u : 0u) << c.value;
+  }
+  EXPECT_TRUE(Sprite::cachedPaths().empty()) << "reading the field decodes nothing";
+  SpriteOnDemand later{"Test/Later"};
+  ASSERT_NE(later.get(), nullptr);
+  EXPECT_EQ(later.get()->size().x, 8 / 100.0f);
+  EXPECT_EQ(SpriteOnDemand{}.get(), nullptr);
 }
 
 }  // namespace
