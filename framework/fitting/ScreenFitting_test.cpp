@@ -333,11 +333,11 @@ TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   auto* cover = bg->getComponent<BackgroundCover>();
   ASSERT_TRUE(cover);
   eng::Engine::step();
-  // 21:9 at the authored height: three units beyond each side (counted from where the strips start,
-  // a few screen pixels under the background's edge), nothing above or below.
+  // 21:9 at the authored height: three units beyond each side (and a few screen pixels more at
+  // both ends: under the background's edge and past the screen's), nothing above or below.
   EXPECT_GE(cover->under(), 1);
-  EXPECT_GE(cover->reach()[0], 30 + cover->under());
-  EXPECT_LT(cover->reach()[0], 30 + cover->under() + BackgroundCover::kStep);
+  EXPECT_GE(cover->reach()[0], 30 + 2 * cover->under());
+  EXPECT_LT(cover->reach()[0], 30 + 2 * cover->under() + BackgroundCover::kStep);
   EXPECT_EQ(cover->reach()[1], 0);
   EXPECT_EQ(cover->reach()[3], 0);
   camera->setOrthographicSize(14);

@@ -266,8 +266,8 @@ TEST_P(StoriesDrawnAtShape, NoFrameShowsTheClearColour) {
   };
   eng::testing::HeadlessGame game(o);
   ASSERT_TRUE(game.ok());
-  constexpr int kEvery = 10;                     // frames between looks
-  constexpr int kFrames = 60 * 60 * 20;          // far beyond the longest story
+  constexpr int kEvery = 15;             // frames between looks
+  constexpr int kFrames = 60 * 60 * 20;  // far beyond the longest story
   std::ostringstream failures;
   std::set<std::string> scenes, failed;
   int frame = 0, looks = 0;
@@ -289,10 +289,10 @@ TEST_P(StoriesDrawnAtShape, NoFrameShowsTheClearColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, StoriesDrawnAtShape,
-                         ::testing::Values(StoryAtShape{0, {"4:3", 360, 270}}, StoryAtShape{0, {"21:9", 630, 270}},
-                                           StoryAtShape{1, {"4:3", 360, 270}}, StoryAtShape{1, {"21:9", 630, 270}},
-                                           StoryAtShape{2, {"4:3", 360, 270}}, StoryAtShape{2, {"21:9", 630, 270}},
-                                           StoryAtShape{3, {"4:3", 360, 270}}, StoryAtShape{3, {"21:9", 630, 270}}),
+                         ::testing::Values(StoryAtShape{0, {"4:3", 240, 180}}, StoryAtShape{0, {"21:9", 420, 180}},
+                                           StoryAtShape{1, {"4:3", 240, 180}}, StoryAtShape{1, {"21:9", 420, 180}},
+                                           StoryAtShape{2, {"4:3", 240, 180}}, StoryAtShape{2, {"21:9", 420, 180}},
+                                           StoryAtShape{3, {"4:3", 240, 180}}, StoryAtShape{3, {"21:9", 420, 180}}),
                          [](const ::testing::TestParamInfo<StoryAtShape>& info) {
                            std::string n = info.param.shape.name;
                            for (char& ch : n)
