@@ -332,17 +332,25 @@ TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   EXPECT_FALSE(front->getComponent<BackgroundCover>());
   auto* cover = bg->getComponent<BackgroundCover>();
   ASSERT_TRUE(cover);
+  // Zoomed in, the view ends well inside the background's top and bottom: nothing there.
+  camera->setOrthographicSize(4.8f);
   eng::Engine::step();
+  EXPECT_EQ(cover->reach()[1], 0);
+  EXPECT_EQ(cover->reach()[3], 0);
   // 21:9 at the authored height: three units beyond each side (and a few screen pixels more at
-  // both ends: under the background's edge and past the screen's), nothing above or below.
+  // both ends: under the background's edge and past the screen's); where the screen's top and
+  // bottom meet the background's, a strip of those few pixels alone.
+  camera->setOrthographicSize(5.4f);
+  eng::Engine::step();
   EXPECT_GE(cover->under(), 1);
   EXPECT_GE(cover->reach()[0], 30 + 2 * cover->under());
   EXPECT_LT(cover->reach()[0], 30 + 2 * cover->under() + BackgroundCover::kStep);
-  EXPECT_EQ(cover->reach()[1], 0);
-  EXPECT_EQ(cover->reach()[3], 0);
+  EXPECT_GT(cover->reach()[1], 0);
+  EXPECT_LE(cover->reach()[1], BackgroundCover::kStep);
+  EXPECT_LE(cover->reach()[3], BackgroundCover::kStep);
   camera->setOrthographicSize(14);
   eng::Engine::step();
-  EXPECT_GT(cover->reach()[1], 0) << "a zoom-out reaches above and below";
+  EXPECT_GT(cover->reach()[1], BackgroundCover::kStep) << "a zoom-out reaches above and below";
   EXPECT_EQ(cover->reach()[0], 192) << "no further than the image is wide";
   camera->setOrthographicSize(5.4f);
   eng::Engine::step();

@@ -243,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenesDrawnAtShape,
 // ---- Drawn while the scripted child plays each story ----
 //
 // The zooms and pans that follow a child's taps (a zoom out over the room, the camera rising over
-// the road) show views the opening of a scene never does: the scripted child plays each story
-// through at the narrowest and the widest shape, and every few frames the frame is looked at.
+// the road) show views the opening of a scene never does: the scripted child plays each story and
+// the circus through at the narrowest and the widest shape, and every few frames the frame is
+// looked at.
 
 struct StoryAtShape {
   int story;
@@ -284,7 +285,7 @@ TEST_P(StoriesDrawnAtShape, NoFrameShowsTheClearColour) {
     }
   }
   EXPECT_LT(frame, kFrames) << "the story ran to its end";
-  EXPECT_GT(scenes.size(), 5u);
+  EXPECT_GE(scenes.size(), 3u) << "the menu, the story's choice and at least one scene of it";
   EXPECT_EQ(failures.str(), "") << looks << " frames looked at";
 }
 
@@ -292,12 +293,17 @@ INSTANTIATE_TEST_SUITE_P(Stories, StoriesDrawnAtShape,
                          ::testing::Values(StoryAtShape{0, {"4:3", 240, 180}}, StoryAtShape{0, {"21:9", 420, 180}},
                                            StoryAtShape{1, {"4:3", 240, 180}}, StoryAtShape{1, {"21:9", 420, 180}},
                                            StoryAtShape{2, {"4:3", 240, 180}}, StoryAtShape{2, {"21:9", 420, 180}},
-                                           StoryAtShape{3, {"4:3", 240, 180}}, StoryAtShape{3, {"21:9", 420, 180}}),
+                                           StoryAtShape{3, {"4:3", 240, 180}}, StoryAtShape{3, {"21:9", 420, 180}},
+                                           StoryAtShape{eng::EngineConfig::kCircusStory, {"4:3", 240, 180}},
+                                           StoryAtShape{eng::EngineConfig::kCircusStory, {"21:9", 420, 180}}),
                          [](const ::testing::TestParamInfo<StoryAtShape>& info) {
                            std::string n = info.param.shape.name;
                            for (char& ch : n)
                              if (ch == ':' || ch == '.') ch = '_';
-                           return "story_" + std::to_string(info.param.story) + "_at_" + n;
+                           const std::string story = info.param.story == eng::EngineConfig::kCircusStory
+                                                         ? std::string("circus")
+                                                         : "story_" + std::to_string(info.param.story);
+                           return story + "_at_" + n;
                          });
 
 }  // namespace
