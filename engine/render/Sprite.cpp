@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Workers.h"
 #include "engine/render/Draw.h"
+#include "engine/render/PngDecode.h"
 
 namespace eng {
 
@@ -54,6 +55,11 @@ SDL_Surface* toArgb(SDL_Surface* s) {
 }
 
 std::shared_ptr<SpriteImage> decodeImage(const std::string& file, std::string& error) {
+  // The game's own files take the quick way; any other kind of image the general one.
+  if (file.ends_with(".png")) {
+    png::Decoded quick = png::decodeFileArgb(file);
+    if (quick.status == png::Status::Ok) return std::make_shared<SpriteImage>(quick.surface, quick.opaque);
+  }
   SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
   if (!surface) {
     error = IMG_GetError();
@@ -109,6 +115,8 @@ SpriteImage::SpriteImage(SDL_Surface* surface) : surface_(surface) {
         break;
       }
 }
+
+SpriteImage::SpriteImage(SDL_Surface* surface, bool opaque) : surface_(surface), opaque_(opaque) {}
 
 SpriteImage::~SpriteImage() {
   if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);

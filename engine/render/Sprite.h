@@ -21,6 +21,8 @@ namespace eng {
 class SpriteImage {
  public:
   explicit SpriteImage(SDL_Surface* surface);
+  // An ARGB8888 surface whose opacity is already known.
+  SpriteImage(SDL_Surface* surface, bool opaque);
   ~SpriteImage();
   SpriteImage(const SpriteImage&) = delete;
   SpriteImage& operator=(const SpriteImage&) = delete;
