@@ -64,6 +64,9 @@ void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
 
 namespace {
 
+// Time a waiting load's frame may spend making the textures of the scene's images.
+constexpr double kTextureMsPerFrame = 4;
+
 void frameSystem() {
   SDL_Renderer* r = Engine::backend().renderer();
   int w = 0, h = 0;
@@ -94,11 +97,18 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                        log::error(std::string("Presentation: cannot start the font library: ") +
                                                   TTF_GetError());
                                      SortingLayers::load();
-                                     // A scene's images are decoded on the workers while it loads;
-                                     // those of the scene before go once nothing holds them.
+                                     // A scene's images are decoded on the workers while it loads,
+                                     // and their textures made a few at a time in the frames it
+                                     // waits for them; those of the scene before go once nothing
+                                     // holds them.
                                      SceneFileLoader::setPrepareHook(
                                          "sprites", [](const nlohmann::json& file) { Sprite::prefetchNamedIn(file); },
-                                         [] { return Sprite::prefetchesDone(); });
+                                         [] {
+                                           const bool decoded = Sprite::prefetchesDone();
+                                           return Sprite::makePrefetchedTextures(Engine::backend().renderer(),
+                                                                                 kTextureMsPerFrame) &&
+                                                  decoded;
+                                         });
                                      spriteReleaseToken() = SceneManager::sceneLoaded().add(
                                          [](Scene&, const std::string&) { Sprite::releaseUnused(); });
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);

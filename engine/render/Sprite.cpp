@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <condition_variable>
@@ -133,6 +134,10 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   else log::error(std::string("Sprite: cannot make a texture: ") + SDL_GetError());
   return texture_;
+}
+
+bool SpriteImage::hasTexture(SDL_Renderer* renderer) const {
+  return texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration();
 }
 
 Sprite::Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu)
@@ -538,6 +543,33 @@ bool Sprite::prefetchesDone() {
     if (!p->done) return false;
   }
   return true;
+}
+
+bool Sprite::makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms) {
+  if (!renderer) return true;
+  const auto start = std::chrono::steady_clock::now();
+  bool all = true;
+  int made = 0;
+  for (auto& [file, p] : cache().pending) {
+    std::shared_ptr<SpriteImage> image;
+    {
+      std::lock_guard lock(p->mutex);
+      if (p->done) image = p->image;
+    }
+    if (!image) {
+      all = false;
+      continue;
+    }
+    if (image->hasTexture(renderer)) continue;
+    if (made > 0 &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms) {
+      all = false;
+      break;
+    }
+    image->texture(renderer);
+    ++made;
+  }
+  return all;
 }
 
 std::size_t Sprite::releaseUnused() {

@@ -33,6 +33,8 @@ class SpriteImage {
   bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
+  // Whether `texture(renderer)` is made already.
+  bool hasTexture(SDL_Renderer* renderer) const;
 
  private:
   SDL_Surface* surface_;
@@ -93,6 +95,10 @@ class Sprite {
   static void prefetchNamedIn(const nlohmann::json& tree);
   // Every image prefetched and not loaded yet has been decoded.
   static bool prefetchesDone();
+  // Makes the textures of the prefetched images decoded so far, until `budget_ms` have been spent
+  // (at least one), so that the first frame of their scene finds them made; true when every one of
+  // them has its texture.
+  static bool makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms);
   // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
   // ahead that no load took; the number of sprites let go.
   static std::size_t releaseUnused();

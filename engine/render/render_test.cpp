@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Workers.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -525,14 +526,19 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   ASSERT_NE(two->getComponent<SpriteRenderer>()->sprite(), nullptr);
   EXPECT_EQ(two->getComponent<SpriteRenderer>()->sprite()->size().x, 8 / 100.0f);
 
-  // Spread over frames (as with a real clock), the build waits for the decodes and then finds them.
+  // Spread over frames (as with a real clock), the build waits for the decodes and their textures
+  // and then finds them: the new scene's first frame makes none.
   SceneManager::setSpreadLoads(true);
   SceneManager::loadSceneAsync("One");
+  Engine::step();
+  Workers::drain();  // the decodes are done before the load's frames run out, however busy the machine
   for (int i = 0; i < 70 && SceneManager::activeSceneName() != "One"; ++i) Engine::step();
   ASSERT_EQ(SceneManager::activeSceneName(), "One");
   EXPECT_TRUE(Sprite::prefetchesDone());
   ASSERT_NE(GameObject::findByName("B"), nullptr);
-  EXPECT_NE(GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite(), nullptr);
+  const auto& only_one = GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite();
+  ASSERT_NE(only_one, nullptr);
+  EXPECT_TRUE(only_one->image()->hasTexture(Engine::backend().renderer()));
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 
