@@ -66,6 +66,8 @@ namespace {
 
 // Time a waiting load's frame may spend making the textures of the scene's images.
 constexpr double kTextureMsPerFrame = 4;
+// Time a frame may spend freeing the pixels of images gone.
+constexpr double kFreeMsPerFrame = 2;
 
 void frameSystem() {
   SDL_Renderer* r = Engine::backend().renderer();
@@ -111,6 +113,10 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                          });
                                      spriteReleaseToken() = SceneManager::sceneLoaded().add(
                                          [](Scene&, const std::string&) { Sprite::releaseUnused(); });
+                                     // On a real clock their pixels are freed over the next frames.
+                                     Sprite::setParkFreedPixels(SceneManager::spreadLoads());
+                                     Engine::addSystem(Phase::EndOfFrame, "sprites.free",
+                                                       [] { Sprite::freeParkedPixels(kFreeMsPerFrame); });
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);
                                      Engine::addSystem(Phase::Render, "render.frame", frameSystem, 0);
                                    },
@@ -121,6 +127,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      ui::resetPointerState();
                                      Renderer::clearRegistry();
                                      Sprite::clearCache();
+                                     Sprite::setParkFreedPixels(false);
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
                                      SortingLayers::reset();

@@ -119,9 +119,28 @@ SpriteImage::SpriteImage(SDL_Surface* surface) : surface_(surface) {
 
 SpriteImage::SpriteImage(SDL_Surface* surface, bool opaque) : surface_(surface), opaque_(opaque) {}
 
+namespace {
+// The pixels of images gone, waiting to be freed (main thread only).
+struct ParkedPixels {
+  SDL_Surface* surface;
+  SDL_Texture* texture;
+  std::uint64_t texture_generation;
+};
+bool park_freed_pixels = false;
+std::vector<ParkedPixels>& parkedPixels() {
+  static std::vector<ParkedPixels> parked;
+  return parked;
+}
+void freePixels(const ParkedPixels& p) {
+  if (p.texture && p.texture_generation == draw::rendererGeneration()) SDL_DestroyTexture(p.texture);
+  if (p.surface) SDL_FreeSurface(p.surface);
+}
+}  // namespace
+
 SpriteImage::~SpriteImage() {
-  if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
-  if (surface_) SDL_FreeSurface(surface_);
+  const ParkedPixels pixels{surface_, texture_, texture_generation_};
+  if (park_freed_pixels) parkedPixels().push_back(pixels);
+  else freePixels(pixels);
 }
 
 SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
@@ -570,6 +589,25 @@ bool Sprite::makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms) {
     ++made;
   }
   return all;
+}
+
+void Sprite::setParkFreedPixels(bool on) {
+  park_freed_pixels = on;
+  if (!on) freeParkedPixels(-1);
+}
+
+std::size_t Sprite::freeParkedPixels(double budget_ms) {
+  auto& parked = parkedPixels();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t freed = 0;
+  while (freed < parked.size()) {
+    if (freed > 0 && budget_ms >= 0 &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+      break;
+    freePixels(parked[freed++]);
+  }
+  parked.erase(parked.begin(), parked.begin() + static_cast<std::ptrdiff_t>(freed));
+  return parked.size();
 }
 
 std::size_t Sprite::releaseUnused() {

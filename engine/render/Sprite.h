@@ -102,6 +102,14 @@ class Sprite {
   // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
   // ahead that no load took; the number of sprites let go.
   static std::size_t releaseUnused();
+  // While parking is on (where loads are spread over frames: a real clock), the pixels and texture
+  // of an image nothing holds any more are not freed at once but parked, and freed a few at a time
+  // by freeParkedPixels, so the frame that replaces a scene does not free all of the old scene's
+  // images. Turning it off frees every parked one.
+  static void setParkFreedPixels(bool on);
+  // Frees parked pixels until `budget_ms` have been spent (at least one; all with a negative
+  // budget); the number still parked.
+  static std::size_t freeParkedPixels(double budget_ms);
 
  private:
   static void dropPrefetched();

@@ -542,6 +542,38 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 
+// Where loads are spread over frames, the pixels of released images are freed a few at a time,
+// at least one per call (and per frame), instead of all in the frame that replaces a scene.
+TEST(SpriteCacheTest, ReleasedPixelsAreFreedAFewAtATimeWhereParked) {
+  PresentationSession session(64, 64, "sprite-park");
+  for (const char* name : {"A", "B", "C"}) session.writeSprite(std::string("Sprites/Test/") + name, 8, 8, 0xFF336699, 0xFF996633);
+  ASSERT_TRUE(session.start());
+  auto releaseThree = [] {
+    for (const char* name : {"Test/A", "Test/B", "Test/C"}) ASSERT_NE(Sprite::load(name), nullptr);
+    Sprite::releaseUnused();
+  };
+
+  releaseThree();
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u) << "not parking: freed at once";
+
+  Sprite::setParkFreedPixels(true);
+  releaseThree();
+  EXPECT_TRUE(Sprite::cachedPaths().empty());
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 2u) << "one freed, whatever the budget";
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 1u);
+  EXPECT_EQ(Sprite::freeParkedPixels(-1), 0u);
+
+  releaseThree();
+  for (int frame = 0; frame < 3; ++frame) Engine::step();  // each frame frees one at least
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
+
+  releaseThree();
+  Sprite::setParkFreedPixels(false);  // frees every parked one
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
+  releaseThree();
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
+}
+
 // One file is decoded once whichever path names it, and stays while any of its sprites is held;
 // a sprite named on demand is neither decoded ahead nor built with the scene.
 TEST(SpriteCacheTest, PathsShareTheirFileAndOnDemandSpritesWaitUntilAskedFor) {
