@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
 // Bigger images than this are left to the general loader (which has limits of its own).
 constexpr std::uint64_t kMaxPixels = 8192ull * 8192ull;
+constexpr std::size_t kMaxInflateRatio = 1032;
 
 std::uint32_t be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
@@ -159,6 +160,9 @@ Decoded decodeArgb(std::string_view bytes) {
 
   const std::size_t row_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp) + 1;
   const std::size_t raw_size = row_bytes * static_cast<std::size_t>(h);
+  // Deflate expands at most about a thousandfold: a header promising more than the data can hold is
+  // refused before anything is allocated for it.
+  if (raw_size / kMaxInflateRatio > stream_size + 64) return notHere(Status::Broken, "too little image data for its size");
   std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[raw_size]);
   Deflater inflater;
   if (!raw || !inflater.d) return notHere(Status::Unsupported, "out of memory");

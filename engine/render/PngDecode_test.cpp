@@ -238,6 +238,7 @@ TEST(PngDecode, OtherKindsAreLeftToTheGeneralLoaderAndDamageIsNeverDecoded) {
       {"data that does not inflate", withData(bad_sum), Status::Broken},
       {"unknown row filter", withData(zlib(unknown_filter)), Status::Broken},
       {"zero width", withHeader(header(0, 8, 8, 6)), Status::Broken},
+      {"a size the data cannot hold", withHeader(header(8000, 8000, 8, 6)), Status::Broken},
   };
   for (const auto& c : cases) {
     auto d = eng::png::decodeArgb(c.bytes);

@@ -41,6 +41,9 @@ struct SpriteCache {
   std::map<std::string, std::shared_ptr<PendingImage>> pending;  // by file; main thread only
   // The images in use, by file: two paths naming one file (with and without "Sprites/") share it.
   std::map<std::string, std::weak_ptr<SpriteImage>, std::less<>> images;
+  // The file each path was found at (a scene's read and its build both look for it, and later
+  // scenes name many of the same images): the files of a session stay where they are.
+  std::map<std::string, std::filesystem::path, std::less<>> located;
 };
 SpriteCache& cache() {
   static SpriteCache c;
@@ -98,8 +101,11 @@ std::shared_ptr<SpriteImage> takeImage(const std::string& file, std::string& err
 }
 
 std::optional<std::filesystem::path> findImage(const std::string& path) {
+  auto& located = cache().located;
+  if (auto it = located.find(path); it != located.end()) return it->second;
   auto file = Resources::find(path, {".png"});
   if (!file && path.rfind("Sprites/", 0) != 0) file = Resources::find("Sprites/" + path, {".png"});
+  if (file) located.emplace(path, *file);
   return file;
 }
 }  // namespace
@@ -509,6 +515,7 @@ void Sprite::clearCache() {
   cache().loaded.clear();
   cache().missing.clear();
   cache().images.clear();
+  cache().located.clear();
 }
 
 bool Sprite::prefetch(std::string_view path_in) {
