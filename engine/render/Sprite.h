@@ -14,6 +14,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
+#include "engine/render/Raster.h"
 
 namespace eng {
 
@@ -35,6 +36,8 @@ class SpriteImage {
   SDL_Texture* texture(SDL_Renderer* renderer) const;
   // Whether `texture(renderer)` is made already.
   bool hasTexture(SDL_Renderer* renderer) const;
+  // The pixels for our own drawing loops, with their reduced copies (made when first needed).
+  const raster::Pyramid& pyramid() const;
 
  private:
   SDL_Surface* surface_;
@@ -42,6 +45,7 @@ class SpriteImage {
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
+  mutable std::unique_ptr<raster::Pyramid> pyramid_;
 };
 
 class Sprite {

@@ -57,9 +57,10 @@ void SpriteRenderer::draw(RenderContext& ctx) {
     std::swap(q[0], q[1]);
     std::swap(q[3], q[2]);
   }
-  // A sprite that keeps its look is copied from a resampled texture; upright ones are scaled copies
-  // meanwhile; turned ones go through triangles.
+  // A sprite that keeps its look is copied from a resampled texture; meanwhile it is drawn by our
+  // own pixel loops when the frame goes into a surface, else by a scaled copy (upright) or triangles.
   if (sprite_ref->drawResampled(ctx.renderer, q, c)) return;
+  if (draw::drawPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), q, c)) return;
   {
     SDL_Rect src = sprite_ref->region();
     if (draw::blitUpright(ctx.renderer, tex, &src, q, c, false, false, sprite_ref->image()->opaque())) return;

@@ -183,10 +183,15 @@ TEST(CameraTest, DepthOrderActivationAndRotation) {
 
 // 200x100 output; the camera sees 2x1 world units, so one unit is 100 pixels and the world origin
 // is the screen's centre (100, 50).
-// Every case runs twice: sprites drawn directly, and from resampled copies.
-class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
+// Every case runs three times: sprites drawn directly by our pixel loops, directly through the
+// renderer (as into a window), and from resampled copies.
+enum class PixelPath { Loops, Renderer, Copies };
+class PixelFixture : public ::testing::TestWithParam<PixelPath> {
  protected:
-  void TearDown() override { draw::setCaching(draw::Caching::Steady); }
+  void TearDown() override {
+    draw::setCaching(draw::Caching::Steady);
+    draw::setPixelLoops(true);
+  }
   void SetUp() override {
     session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
     session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
@@ -199,7 +204,8 @@ class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
     cam_ = go->addComponent<Camera>();
     cam_->setOrthographicSize(0.5f);
     cam_->background_color = Color::fromHex(0x202020FF);
-    draw::setCaching(GetParam());
+    draw::setCaching(GetParam() == PixelPath::Copies ? draw::Caching::Eager : draw::Caching::Off);
+    draw::setPixelLoops(GetParam() != PixelPath::Renderer);
   }
   SpriteRenderer* sprite(const char* path, Vec3 pos) {
     GameObject* go = GameObject::create(path);
@@ -327,8 +333,10 @@ TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(draw::Caching::Off, draw::Caching::Eager),
-                         [](const auto& info) { return info.param == draw::Caching::Off ? "Direct" : "Resampled"; });
+INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(PixelPath::Loops, PixelPath::Renderer, PixelPath::Copies),
+                         [](const auto& info) {
+                           return info.param == PixelPath::Loops ? "Direct" : info.param == PixelPath::Renderer ? "Renderer" : "Resampled";
+                         });
 
 // A sprite that keeps its shape is drawn directly in its first frame and from a copy after that;
 // both look the same.

@@ -112,6 +112,7 @@ void Image::drawGraphic(UiDrawContext& ctx) {
         return;
       }
       if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;
+      if (draw::drawPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), p, col)) return;
       SDL_Rect src = sprite_ref->region();
       if (draw::blitUpright(ctx.renderer, tex, &src, p, col, false, false, sprite_ref->image()->opaque())) return;
     }
@@ -125,6 +126,8 @@ void Image::drawGraphic(UiDrawContext& ctx) {
     float bl[4] = {b[0] * k, b[1] * k, b[2] * k, b[3] * k};
     float iw = static_cast<float>(sprite_ref->image()->width()), ih = static_cast<float>(sprite_ref->image()->height());
     float bu[4] = {b[0] / iw, b[1] / ih, b[2] / iw, b[3] / ih};
+    if (draw::drawSlicedPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), b, q, bl, map))
+      return;
     draw::addSlicedQuad(ctx.mesh, q, bl, bu, map);
   } else {
     draw::addQuad(ctx.mesh, q, map);
