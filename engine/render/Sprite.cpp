@@ -75,6 +75,8 @@ std::shared_ptr<SpriteImage> decodeImage(const std::string& file, std::string& e
 void decodeInto(PendingImage& p, const std::string& file) {
   std::string error;
   auto image = decodeImage(file, error);
+  // What the first draw would work out (where its rows have something), worked out here instead.
+  if (image) image->pyramid().level(0);
   {
     std::lock_guard lock(p.mutex);
     p.image = std::move(image);
