@@ -91,6 +91,29 @@ inline u32 tint(u32 p, u32 tr, u32 tg, u32 tb, u32 ta) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Puts the bilinear sample of four taps into a target pixel: opaque samples go in as they are (when
+// not tinted), clear ones leave a blended pixel alone.
+template <bool kTinted, Mode kMode>
+[[gnu::always_inline]] inline void put(u32& o, u32 p00, u32 p10, u32 p01, u32 p11, u32 fx, u32 fy, u32 tr, u32 tg,
+                                       u32 tb, u32 ta) {
+  u32 p;
+  if ((p00 & p10 & p01 & p11) >= 0xFF000000u) {
+    p = lerp2d(p00, p10, p01, p11, fx, fy);
+    if constexpr (!kTinted) {
+      o = p;
+      return;
+    }
+  } else if ((p00 | p10 | p01 | p11) < 0x01000000u) {
+    if constexpr (kMode == Mode::Replace) o = 0;
+    return;
+  } else {
+    p = bilinearMixed(p00, p10, p01, p11, fx, fy);
+  }
+  if constexpr (kTinted) p = tint(p, tr, tg, tb, ta);
+  if constexpr (kMode == Mode::Blend) o = blendOver(o, p);
+  else o = p;
+}
+
 struct Sampler {
   Level lv;
   int bx0, bx1, by0, by1;  // texels of the region in this level (inclusive)
@@ -187,10 +210,22 @@ void spanInside(u32* out, int x0, int x1, const Level& lv, int s, int t, int ds,
   const std::ptrdiff_t pitch = lv.pitch;
   for (int x = x0; x < x1; ++x, s += ds, t += dt) {
     const u32* p = lv.pixels + static_cast<std::ptrdiff_t>(t >> 16) * pitch + (s >> 16);
-    u32 c = bilinear(p[0], p[1], p[pitch], p[pitch + 1], static_cast<u32>(s >> 8) & 0xFF, static_cast<u32>(t >> 8) & 0xFF);
-    if constexpr (kTinted) c = tint(c, tr, tg, tb, ta);
-    if constexpr (kMode == Mode::Blend) out[x] = blendOver(out[x], c);
-    else out[x] = c;
+    put<kTinted, kMode>(out[x], p[0], p[1], p[pitch], p[pitch + 1], static_cast<u32>(s >> 8) & 0xFF,
+                        static_cast<u32>(t >> 8) & 0xFF, tr, tg, tb, ta);
+  }
+}
+
+// The same along a row of the image (t the same for every pixel): the rows and their weights are
+// fixed, and with no weight on the lower row only the upper one is read.
+template <bool kTinted, Mode kMode>
+void spanInsideLevel(u32* out, int x0, int x1, const Level& lv, int s, int t, int ds, u32 tr, u32 tg, u32 tb, u32 ta) {
+  const u32* row0 = lv.pixels + static_cast<std::ptrdiff_t>(t >> 16) * lv.pitch;
+  const u32 fy = static_cast<u32>(t >> 8) & 0xFF;
+  const u32* row1 = fy ? row0 + lv.pitch : row0;
+  for (int x = x0; x < x1; ++x, s += ds) {
+    const int c = s >> 16;
+    put<kTinted, kMode>(out[x], row0[c], row0[c + 1], row1[c], row1[c + 1], static_cast<u32>(s >> 8) & 0xFF, fy, tr,
+                        tg, tb, ta);
   }
 }
 
@@ -438,7 +473,15 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
           tt += (b - a) * dt;
         };
         span(from, in_from, s, t);
-        if (mode == Mode::Blend) {
+        if (dt == 0) {
+          if (mode == Mode::Blend) {
+            if (tinted) spanInsideLevel<true, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, tr, tg, tb, ta);
+            else spanInsideLevel<false, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, tr, tg, tb, ta);
+          } else {
+            if (tinted) spanInsideLevel<true, Mode::Replace>(out, in_from, in_to, sm.lv, s, t, ds, tr, tg, tb, ta);
+            else spanInsideLevel<false, Mode::Replace>(out, in_from, in_to, sm.lv, s, t, ds, tr, tg, tb, ta);
+          }
+        } else if (mode == Mode::Blend) {
           if (tinted) spanInside<true, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
           else spanInside<false, Mode::Blend>(out, in_from, in_to, sm.lv, s, t, ds, dt, tr, tg, tb, ta);
         } else {
@@ -509,6 +552,29 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
   }
 }
 
+namespace {
+// d = lerp(d, s, f) over n opaque pixels (f in 0..256), bit for bit as lerp() does it.
+void fadeRun(u32* d, const u32* s, int n, u32 f) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wf = _mm_set1_epi16(static_cast<short>(f)), wg = _mm_set1_epi16(static_cast<short>(256 - f));
+  for (; k + 4 <= n; k += 4) {
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wg),
+                                              _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), wf)),
+                                8);
+    __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wg),
+                                              _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), wf)),
+                                8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; k < n; ++k) d[k] = lerp(d[k], s[k], f);
+}
+}  // namespace
+
 Stamp::Stamp(int width, int height)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
@@ -567,6 +633,11 @@ void Stamp::draw(const Target& target, int x, int y, SDL_Color color) const {
   if (y0 >= y1 || std::max(cx0, x) >= std::min(cx1, x + width_)) return;
   const bool tinted = (color.r & color.g & color.b & color.a) != 255;
   const u32 tr = color.r + 1u, tg = color.g + 1u, tb = color.b + 1u, ta = color.a + 1u;
+  // Only faded (white with some alpha): opaque pixels all blend by the same weight, as tint() and
+  // blendOver() would give them.
+  const bool faded = tinted && (color.r & color.g & color.b) == 255;
+  const u32 faded_alpha = (0xFFu * ta) >> 8, fade = faded_alpha + (faded_alpha >> 7);
+  if (faded && faded_alpha == 0) return;
   for (int ty = y0; ty < y1; ++ty) {
     int sy = ty - y;
     const u32* src = pixels_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(width_);
@@ -583,6 +654,8 @@ void Stamp::draw(const Target& target, int x, int y, SDL_Color color) const {
         } else {
           for (int k = a; k < b; ++k) d[k] = blendOver(d[k], src[k]);
         }
+      } else if (r.kind == Opaque && faded) {
+        fadeRun(d + a, src + a, b - a, fade);
       } else {
         for (int k = a; k < b; ++k) d[k] = blendOver(d[k], tint(src[k], tr, tg, tb, ta));
       }

@@ -155,10 +155,24 @@ struct Resampled {
   SDL_Renderer* owner = nullptr;
   std::uint64_t generation = 0;
   std::uint64_t last_frame = 0;
+  int frames_drawn = 0;
 };
+// A shape without a copy yet: the frame it was last asked for, and in how many frames in a row.
+struct Asked {
+  std::uint64_t last_frame = 0;
+  int streak = 0;
+};
+// How long a sprite's shape must be held before it gets a copy: two frames, longer for a sprite
+// whose copies went unused (one that moves by small steps, holding a shape now and then).
+struct Habit {
+  ResampleKey last_copy{nullptr, {0, 0, 0, 0}};
+  int patience = 2;
+};
+constexpr int kMaxPatience = 64;
 struct ResampleCache {
   std::map<ResampleKey, Resampled> entries;
-  std::map<ResampleKey, std::uint64_t> asked;  // shapes without a copy yet: frame last asked for
+  std::map<ResampleKey, Asked> asked;
+  std::map<const Sprite*, Habit> habits;
   std::size_t bytes = 0;
 };
 ResampleCache& resampleCache() {
@@ -180,7 +194,10 @@ Sprite::~Sprite() {
   while (lo != c.entries.end() && lo->first.sprite == this) dropEntry(c, lo++);
   auto a = c.asked.lower_bound({this, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}});
   while (a != c.asked.end() && a->first.sprite == this) a = c.asked.erase(a);
+  c.habits.erase(this);
 }
+
+std::size_t Sprite::resampledCopies() { return resampleCache().entries.size(); }
 
 bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const {
   if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0 || draw::caching() == draw::Caching::Off)
@@ -213,14 +230,26 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     it = cache.entries.end();
   }
   if (it == cache.entries.end()) {
-    // Made once the same shape was asked for in the frame before too.
-    auto asked = cache.asked.find(rk);
-    if (draw::caching() != draw::Caching::Eager && (asked == cache.asked.end() || asked->second + 1 != frame)) {
-      if (asked == cache.asked.end() || asked->second != frame) cache.asked[rk] = frame;
-      if (cache.asked.size() > 4096) cache.asked.clear();
-      return false;
+    // Made once the same shape has been asked for in as many frames in a row as the sprite's
+    // patience asks.
+    Habit& habit = cache.habits[this];
+    if (draw::caching() != draw::Caching::Eager) {
+      Asked& a = cache.asked[rk];
+      if (a.last_frame != frame) {
+        a.streak = a.last_frame + 1 == frame ? a.streak + 1 : 1;
+        a.last_frame = frame;
+      }
+      if (a.streak < habit.patience) {
+        if (cache.asked.size() > 4096) cache.asked.clear();
+        return false;
+      }
+      cache.asked.erase(rk);
+      // The sprite's copy before this one: drawn for a while, or wasted?
+      if (auto last = cache.entries.find(habit.last_copy); habit.last_copy.sprite == this) {
+        bool used = last != cache.entries.end() && last->second.frames_drawn >= 3;
+        habit.patience = used ? std::max(2, habit.patience / 2) : std::min(kMaxPatience, habit.patience * 2);
+      }
     }
-    if (asked != cache.asked.end()) cache.asked.erase(asked);
     std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     // Keep within the budget: the copies not drawn for the longest time go first.
     while (cache.bytes + bytes > kResampleBudget && !cache.entries.empty()) {
@@ -264,8 +293,10 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     r.generation = gen;
     cache.bytes += bytes;
     it = cache.entries.emplace(rk, std::move(r)).first;
+    habit.last_copy = rk;
   }
   Resampled* hit = &it->second;
+  if (hit->last_frame != frame) ++hit->frames_drawn;
   hit->last_frame = frame;
   int dx = static_cast<int>(p1.x + hit->ox), dy = static_cast<int>(p1.y + hit->oy);
   if (hit->stamp) {

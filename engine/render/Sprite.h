@@ -85,6 +85,8 @@ class Sprite {
   // A soft round white dot (default particle).
   static const std::shared_ptr<const Sprite>& dot();
   static void clearCache();
+  // How many resampled copies are kept now (for all sprites).
+  static std::size_t resampledCopies();
   // The resource paths of the sprites loaded so far, sorted.
   static std::vector<std::string> cachedPaths();
   // Starts decoding the image of a sprite path on a worker thread, so that its load finds it

@@ -308,6 +308,36 @@ TEST_P(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(150, 50), 0xFFFF00FF));
 }
 
+// A nine-slice image at a fractional canvas scale and place: its slices meet without gaps or
+// overlaps, which a partly transparent colour would show as lighter or darker lines.
+TEST_P(PixelFixture, SlicedImagesHaveNoSeams) {
+  session_.writeSprite("Sprites/Test/panel", 24, 24, 0x80FF0000, 0x80FF0000, {{"border", {7, 7, 7, 7}}});
+  GameObject* cgo = GameObject::create("Canvas");
+  cgo->addComponent<ui::RectTransform>();
+  auto* canvas = cgo->addComponent<ui::Canvas>();
+  canvas->setScaleFactor(0.737f);
+  GameObject* igo = GameObject::create("Panel");
+  igo->setParent(cgo, false);
+  auto* rt = igo->addComponent<ui::RectTransform>();
+  rt->setSizeDelta({151.3f, 83.9f});
+  rt->setAnchoredPosition({3.3f, 1.7f});
+  auto* img = igo->addComponent<ui::Image>();
+  img->setSprite(Sprite::load("Test/panel"));
+  ASSERT_NE(img->sprite(), nullptr);
+  img->image_type = ui::ImageType::Sliced;
+  for (int frame = 0; frame < 3; ++frame) {
+    PresentationSession::drawNow();
+    // The panel covers about (100 + 2.4) +- 55.8 by (50 + 1.3) +- 30.9; look inside its rim.
+    Uint32 first = PresentationSession::pixel(102, 51);
+    EXPECT_FALSE(colorNear(first, 0xFF202020));
+    int seams = 0;
+    for (int y = 22; y <= 80; ++y)
+      for (int x = 49; x <= 156; ++x) seams += !colorNear(PresentationSession::pixel(x, y), first, 2);
+    EXPECT_EQ(seams, 0) << "frame " << frame;
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(40, 51), 0xFF202020));  // outside
+  }
+}
+
 TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   nlohmann::json tmpl = {
       {"name", "Prop"},
@@ -361,6 +391,36 @@ TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
   }
   EXPECT_TRUE(colorNear(frames[2].front(), 0xFFFFFF00));  // mirrored: yellow on the left
   EXPECT_TRUE(colorNear(frames[2].back(), 0xFF00FF00));
+}
+
+// A still sprite gets its copy in its second frame; one that holds each shape for only two frames
+// (a slow wobble) stops getting copies after a few go unused, and gets one again once it stays still.
+TEST(ResampleTest, CopiesAreMadeForSpritesThatStayStill) {
+  PresentationSession session(200, 100, "patience");
+  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+  ASSERT_TRUE(session.start());
+  draw::setCaching(draw::Caching::Steady);
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
+  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/halves"));
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 0u);
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 1u);
+
+  std::size_t before = Sprite::resampledCopies();
+  for (int step = 0; step < 30; ++step) {
+    sr->transform().setLocalScale({1.0f + 0.01f * static_cast<float>(step + 1), 1, 1});
+    PresentationSession::drawNow();
+    PresentationSession::drawNow();
+  }
+  EXPECT_LE(Sprite::resampledCopies() - before, 3u);  // not one for each of the 30 shapes
+
+  before = Sprite::resampledCopies();
+  for (int f = 0; f < 70; ++f) PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), before + 1);
 }
 
 // ---------------------------------------------------------------- particles
