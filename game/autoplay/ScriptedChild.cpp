@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "framework/pause/PauseManager.h"
 #include "framework/pause/QuitMenu.h"
 #include "game/flow/GlobalVariables.h"
 
@@ -56,6 +57,64 @@ RunState& R() {
   static RunState r;
   return r;
 }
+
+// Whether a press at `screen` would reach `target` (nullptr: whatever of the world is there): no
+// covering view over the game and, for an object of the world, no user interface in the way (a
+// panel, or its blocker while the panel is on its way out); for an element of the user interface,
+// the topmost element there is it or part of it.
+bool pressWouldReach(const eng::GameObject* target, eng::Vec2 screen) {
+  if (eng::CoveringView::isOpen()) return false;
+  if (!target || !target->getComponent<eng::ui::RectTransform>()) return !eng::picking::uiBlocks(screen);
+  auto hits = eng::ui::raycastAll(screen);
+  if (hits.empty()) return true;
+  const eng::GameObject* top = hits.front().object;
+  return top == target || top->isChildOf(target) || target->isChildOf(top);
+}
+
+// A press the child is waiting to see handed to the game: whether it reached what it was meant for
+// is judged at that frame's input, before anything routes it.
+struct PressWatch {
+  bool armed = false;
+  bool seen = false;
+  bool reached = true;
+  eng::Handle<eng::GameObject> target;
+  bool world = true;  // the press was meant for the world, not for an object
+};
+PressWatch& watch() {
+  static PressWatch w;
+  return w;
+}
+void watchPresses() {
+  PressWatch& w = watch();
+  if (!w.armed || w.seen) return;
+  for (const eng::Input::PointerEvent& ev : eng::Input::pointerEvents()) {
+    if (ev.type != eng::Input::PointerEvent::Type::Down) continue;
+    w.seen = true;
+    const eng::GameObject* target = w.world ? nullptr : w.target.get();
+    w.reached = (w.world || target) && pressWouldReach(target, ev.position);
+    return;
+  }
+}
+void armWatch(const eng::GameObject* target) {
+  watch() = PressWatch{true, false, true, eng::Handle<eng::GameObject>(const_cast<eng::GameObject*>(target)), target == nullptr};
+}
+// Disarms the watch; true when the press was handed over and did not reach its target.
+bool pressLost() {
+  PressWatch& w = watch();
+  bool lost = w.armed && w.seen && !w.reached;
+  w = PressWatch{};
+  return lost;
+}
+
+// The game as a child sees it before touching it: no scene change, no pause, nothing over the game.
+bool gameOpenToTouch() {
+  return !Zell::SceneLoader::in_transition() && !Zell::PauseManager::paused() && !eng::CoveringView::isOpen() &&
+         !eng::inject::busy();
+}
+
+// A press that went to something in the way (an ad that opened, the pause panel going away) is
+// repeated once the way is clear, at most this many times.
+constexpr int kPressAttempts = 10;
 
 // The monkey's run is watched from outside (scripts/soak): what it does, how much memory the game
 // holds, and where it got stuck.
@@ -279,6 +338,9 @@ bool installDriver(const eng::EngineConfig& config) {
   r.story = config.story < 0 ? 0 : config.story;
   r.active = true;
   r.visits.clear();
+  watch() = PressWatch{};
+  // Before the user interface routes the frame's pointer events.
+  eng::Engine::addSystem(eng::Phase::Input, "scripted-child.presses", watchPresses, -1001);
   // The child comes once the first frame runs (objects made now would not survive the engine's start).
   eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
     if (eng::GameObject::findByName("ScriptedChild")) return;
@@ -349,27 +411,49 @@ eng::Routine waitUntil(std::function<bool()> condition) {
 }
 
 eng::Routine tap(std::string name_or_path) {
-  eng::GameObject* target = nullptr;
-  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition() || eng::CoveringView::isOpen())
+  for (int attempt = 1;; ++attempt) {
+    // A child taps what it can see and reach.
+    eng::GameObject* target = nullptr;
+    eng::Vec2 p;
+    for (;;) {
+      target = find(name_or_path);
+      if (target && gameOpenToTouch() && pressWouldReach(target, p = screenPointOf(*target))) break;
+      co_await eng::wait::nextFrame();
+    }
+    armWatch(target);
+    eng::inject::tapScreenNamed(p, target->name());
+    if (mode() == Mode::Impatient && eng::Random::value() < 0.3f) {
+      eng::inject::idle(2);
+      eng::inject::tapScreenNamed(p, target->name());  // a double tap
+    }
+    while (eng::inject::busy()) co_await eng::wait::nextFrame();
     co_await eng::wait::nextFrame();
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  target = find(name_or_path);
-  if (!target) co_return;
-  eng::Vec2 p = screenPointOf(*target);
-  eng::inject::tapScreenNamed(p, target->name());
-  if (mode() == Mode::Impatient && eng::Random::value() < 0.3f) {
-    eng::inject::idle(2);
-    eng::inject::tapScreenNamed(p, target->name());  // a double tap
+    if (!pressLost()) co_return;
+    if (attempt == kPressAttempts) {
+      eng::log::error("ScriptedChild: the tap on " + name_or_path + " never reached it");
+      co_return;
+    }
+    eng::log::info("ScriptedChild: the tap on " + name_or_path + " went to something in the way; tapping again");
   }
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  co_await eng::wait::nextFrame();
 }
 
 eng::Routine drag(std::vector<eng::Vec3> path, int frames_per_segment) {
-  while (eng::inject::busy() || eng::CoveringView::isOpen()) co_await eng::wait::nextFrame();
-  eng::inject::dragWorld(path, frames_per_segment);
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  co_await eng::wait::nextFrame();
+  if (path.empty()) co_return;
+  for (int attempt = 1;; ++attempt) {
+    while (!gameOpenToTouch() || !pressWouldReach(nullptr, eng::picking::worldToScreen(path.front())))
+      co_await eng::wait::nextFrame();
+    armWatch(nullptr);
+    eng::inject::dragWorld(path, frames_per_segment);
+    while (eng::inject::busy()) co_await eng::wait::nextFrame();
+    co_await eng::wait::nextFrame();
+    // Only a drag whose press went astray is made again: one that started left its mark.
+    if (!pressLost()) co_return;
+    if (attempt == kPressAttempts) {
+      eng::log::error("ScriptedChild: a drag never reached the game");
+      co_return;
+    }
+    eng::log::info("ScriptedChild: a drag went to something in the way; dragging again");
+  }
 }
 
 }  // namespace game::child
