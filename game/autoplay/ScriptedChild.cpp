@@ -138,6 +138,9 @@ long residentKb() {
 constexpr double kMonkeyStuckSeconds = 900;
 constexpr double kTransitionStuckSeconds = 60;
 constexpr double kMemorySampleSeconds = 30;
+// A scene switch under way when the monkey's time is up (the scene's player or the scene itself may
+// start one in the last frames) is let finish; one still running this long after is stuck.
+constexpr double kEndOfRunGraceSeconds = 20;
 
 // The persistent host of the players.
 class ScriptedChild : public eng::Component {
@@ -153,10 +156,12 @@ class ScriptedChild : public eng::Component {
   void update() override {
     const double limit = eng::Engine::config().max_seconds;
     if (R().mode == Mode::Monkey) watchMonkey();
-    if (R().mode == Mode::Monkey && limit > 0 && eng::Time::time() + 2 * eng::Time::deltaTime() >= limit) {
-      // The monkey stopped a few seconds ago: nothing may still be half-way through a switch.
+    if (R().mode == Mode::Monkey && limit > 0 &&
+        eng::Time::time() + 2 * eng::Time::deltaTime() >= limit + kEndOfRunGraceSeconds) {
+      // The run has waited for the switch under way at its end: it never ended.
       if (Zell::SceneLoader::in_transition()) {
-        eng::log::error("ScriptedChild: a scene transition is still running at the end of the run");
+        eng::log::error("ScriptedChild: a scene transition is still running " +
+                        std::to_string(static_cast<int>(kEndOfRunGraceSeconds)) + " s after the end of the run");
         eng::Engine::requestQuit(5);
       }
     }
@@ -341,6 +346,9 @@ bool installDriver(const eng::EngineConfig& config) {
   watch() = PressWatch{};
   // Before the user interface routes the frame's pointer events.
   eng::Engine::addSystem(eng::Phase::Input, "scripted-child.presses", watchPresses, -1001);
+  // The monkey's time limit does not stop the game half-way through a scene switch.
+  if (r.mode == Mode::Monkey)
+    eng::Engine::holdTimeLimitWhile([] { return Zell::SceneLoader::in_transition(); }, kEndOfRunGraceSeconds + 1);
   // The child comes once the first frame runs (objects made now would not survive the engine's start).
   eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
     if (eng::GameObject::findByName("ScriptedChild")) return;
