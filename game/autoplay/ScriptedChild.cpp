@@ -50,6 +50,7 @@ std::vector<Interrupt>& interrupts() {
 struct RunState {
   Mode mode = Mode::Normal;
   int story = 0;
+  bool story_entered = false;
   bool active = false;
   std::map<std::string, int, std::less<>> visits;  // times each scene became active in this run
 };
@@ -204,8 +205,10 @@ class ScriptedChild : public eng::Component {
     if (R().mode == Mode::Monkey && scene == "ChoosBithday" && (story_closed_ || scene_ == "Circus")) {
       R().story = (R().story + 1) % (eng::EngineConfig::kCircusStory + 1);
       story_closed_ = false;
+      R().story_entered = false;
       eng::trace::write("monkey", {{"kind", "next_story"}, {"story", R().story}});
     }
+    if (scene != "InitScene" && scene != "MainMenu" && scene != "ChoosBithday") R().story_entered = true;
     ++R().visits[scene];
     if (R().mode == Mode::Monkey) eng::trace::write("monkey", {{"kind", "scene"}, {"scene", scene}});
     scene_ = scene;
@@ -341,6 +344,7 @@ bool installDriver(const eng::EngineConfig& config) {
   auto& r = R();
   r.mode = config.autoplay == "impatient" ? Mode::Impatient : config.autoplay == "monkey" ? Mode::Monkey : Mode::Normal;
   r.story = config.story < 0 ? 0 : config.story;
+  r.story_entered = false;
   r.active = true;
   r.visits.clear();
   watch() = PressWatch{};
@@ -368,6 +372,7 @@ bool installDriver(const eng::EngineConfig& config) {
 
 Mode mode() { return R().mode; }
 int story() { return R().story; }
+bool storyEntered() { return R().story_entered; }
 
 int visits(std::string_view scene) {
   auto it = R().visits.find(scene);
