@@ -119,7 +119,7 @@ std::unique_ptr<AudioPlayAsset> AudioPlayAsset::FromClipData(const nlohmann::jso
 
 double PlayDuration(const platform::ClipRef& clip, float pitch) {
   if (!clip || pitch == 0 || clip->frequency() <= 0) return 0;
-  return static_cast<double>(clip->samples()) / clip->frequency() / std::fabs(pitch);
+  return clip->length() / std::fabs(pitch);
 }
 
 void AudioPlayAsset::Use(platform::ClipRef clip, bool unscaled_time) {

@@ -27,6 +27,7 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<
   frames_ = static_cast<std::int64_t>(samples.size() / static_cast<std::size_t>(channels_));
   samples.resize(static_cast<std::size_t>(frames_ * channels_));
   owned_ = std::make_shared<const Pcm>(std::move(samples));
+  end_ = static_cast<double>(frames_);
 }
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::int64_t frames, std::filesystem::path file)
@@ -34,7 +35,17 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, std::int64_t
       frequency_(frequency),
       channels_(std::max(channels, 1)),
       frames_(std::max<std::int64_t>(frames, 0)),
+      end_(static_cast<double>(frames_)),
       file_(std::move(file)) {}
+
+bool AudioClip::setStatedLength(std::int64_t frames, std::int64_t rate) {
+  if (frames <= 0 || rate < 1000 || rate > 384000 || frequency_ <= 0 || frames > (std::int64_t{1} << 40)) return false;
+  // Exact whenever the rates divide (44.1 kHz stated, 22.05 kHz kept: half of a whole number).
+  const double end = static_cast<double>(frames) * frequency_ / static_cast<double>(rate);
+  if (std::fabs(end - static_cast<double>(frames_)) > 1.0) return false;
+  end_ = end;
+  return true;
+}
 
 // ---------------------------------------------------------------- decoded samples
 
@@ -50,7 +61,7 @@ struct PendingDecode {
 
 namespace {
 
-constexpr std::size_t kDefaultSampleBudget = 24u << 20;
+constexpr std::size_t kDefaultSampleBudget = 8u << 20;  // a story's clips without decoding one twice
 
 // Decoded samples of file clips, most recently used first. An entry leaves when the budget is
 // exceeded and only the cache still holds it; a clip playing keeps its samples through its voice.
@@ -63,6 +74,7 @@ struct SampleCache {
   std::list<Entry> lru;
   std::unordered_map<const AudioClip::Pcm*, std::list<Entry>::iterator> index;
   std::size_t bytes = 0;
+  std::size_t peak = 0;
   std::size_t budget = kDefaultSampleBudget;
   std::atomic<std::size_t> decodes{0};
 
@@ -83,6 +95,7 @@ struct SampleCache {
     index[pcm.get()] = lru.begin();
     bytes += size;
     trim();
+    peak = std::max(peak, bytes);
   }
   void touch(const AudioClip::Pcm* pcm) {
     std::lock_guard lock(mutex);
@@ -157,7 +170,7 @@ AudioClip::PcmRef AudioClip::pcm() const {
 }
 
 void AudioClip::prefetch() const {
-  if (owned_) return;
+  if (owned_ || streamed_) return;  // a streamed clip decodes its pieces when a voice plays it
   auto self = weak_from_this().lock();
   if (!self) return;  // not shared: decoded when needed
   std::shared_ptr<PendingDecode> pending;
@@ -193,6 +206,16 @@ std::size_t AudioClips::cachedSampleBytes() {
   return sampleCache().bytes;
 }
 std::size_t AudioClips::decodeCount() { return sampleCache().decodes.load(); }
+std::size_t AudioClips::peakSampleBytes() {
+  std::lock_guard lock(sampleCache().mutex);
+  return sampleCache().peak;
+}
+
+namespace {
+std::atomic<double> stream_seconds{10.0};
+}
+void AudioClips::setStreamSeconds(double seconds) { stream_seconds.store(seconds); }
+double AudioClips::streamSeconds() { return stream_seconds.load(); }
 
 // ---------------------------------------------------------------- WAV
 
@@ -322,6 +345,35 @@ int memSeek(void* source, ogg_int64_t offset, int whence) {
 }
 long memTell(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->pos); }
 
+// "CLIPLENGTH=<frames>/<rate>" (the key in any case): the length a file states at another rate.
+bool statedLength(std::string_view comment, std::int64_t& frames, std::int64_t& rate) {
+  constexpr std::string_view key = "CLIPLENGTH=";
+  if (comment.size() <= key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(comment[i])) != key[i]) return false;
+  std::string_view value = comment.substr(key.size());
+  auto slash = value.find('/');
+  if (slash == std::string_view::npos) return false;
+  auto number = [](std::string_view digits, std::int64_t& out) {
+    if (digits.empty() || digits.size() > 15) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  return number(value.substr(0, slash), frames) && number(value.substr(slash + 1), rate);
+}
+
+void applyStatedLength(AudioClip& clip, std::string_view comment) {
+  std::int64_t frames = 0, rate = 0;
+  if (!statedLength(comment, frames, rate)) return;
+  if (!clip.setStatedLength(frames, rate))
+    log::warning("AudioClip: " + clip.name() + ": the stated length " + std::string(comment.substr(11)) +
+                 " does not match the stream's; playing what it holds");
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::decodeOgg(std::span<const std::uint8_t> bytes, std::string name, std::string* error) {
@@ -359,8 +411,15 @@ std::shared_ptr<AudioClip> AudioClip::decodeOgg(std::span<const std::uint8_t> by
     for (long i = 0; i < n; ++i)
       for (int c = 0; c < channels; ++c) out.push_back(std::clamp(pcm[std::min(c, ch - 1)][i], -1.0f, 1.0f));
   }
+  std::vector<std::string> comments;
+  if (vorbis_comment* vc = ov_comment(&vf, -1))
+    for (int i = 0; i < vc->comments; ++i)
+      if (vc->user_comments[i] && vc->comment_lengths[i] > 0)
+        comments.emplace_back(vc->user_comments[i], static_cast<std::size_t>(vc->comment_lengths[i]));
   ov_clear(&vf);
-  return std::make_shared<AudioClip>(std::move(name), rate, channels, std::move(out));
+  auto clip = std::make_shared<AudioClip>(std::move(name), rate, channels, std::move(out));
+  for (const auto& c : comments) applyStatedLength(*clip, c);
+  return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const fs::path& file, std::string* error) {
@@ -397,6 +456,45 @@ std::size_t oggPageSize(const std::uint8_t* p, std::size_t avail) {
   return 27 + segments + body;
 }
 
+// The comments of the comment header when it starts the page at `pos` and ends on it (always so
+// for the few short comments our clips carry); none otherwise.
+std::vector<std::string> oggComments(std::span<const std::uint8_t> head, std::size_t pos) {
+  std::vector<std::string> out;
+  if (pos >= head.size()) return out;
+  const std::uint8_t* p = head.data() + pos;
+  const std::size_t avail = head.size() - pos;
+  const std::size_t page = oggPageSize(p, avail);
+  if (page == 0 || page > avail || (p[5] & 0x01) != 0) return out;  // no whole page, or a continued packet
+  const std::size_t segments = p[26];
+  std::size_t length = 0;
+  bool complete = false;
+  for (std::size_t i = 0; i < segments && !complete; ++i) {
+    length += p[27 + i];
+    complete = p[27 + i] < 255;
+  }
+  if (!complete) return out;
+  const std::uint8_t* packet = p + 27 + segments;
+  if (length < 7 + 8 || packet[0] != 3 || std::memcmp(packet + 1, "vorbis", 6) != 0) return out;
+  std::size_t at = 7;
+  auto field = [&](std::uint32_t& v) {
+    if (at + 4 > length) return false;
+    v = le32(packet + at);
+    at += 4;
+    return true;
+  };
+  std::uint32_t vendor = 0, count = 0;
+  if (!field(vendor) || vendor > length - at) return out;
+  at += vendor;
+  if (!field(count)) return out;
+  for (std::uint32_t i = 0; i < count && i < 256; ++i) {
+    std::uint32_t n = 0;
+    if (!field(n) || n > length - at) break;
+    out.emplace_back(reinterpret_cast<const char*>(packet + at), n);
+    at += n;
+  }
+  return out;
+}
+
 std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) {
@@ -404,8 +502,9 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
     return nullptr;
   }
   const auto size = static_cast<std::size_t>(in.tellg());
-  // The first page holds the identification header (channels, rate).
-  std::vector<std::uint8_t> head(std::min<std::size_t>(size, 4096));
+  // The first page holds the identification header (channels, rate), the next one starts with the
+  // comments.
+  std::vector<std::uint8_t> head(std::min<std::size_t>(size, 16384));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   std::size_t first = oggPageSize(head.data(), head.size());
@@ -448,7 +547,9 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
       fail(error, "the stream claims a length its file cannot hold");
       return nullptr;
     }
-    return std::make_shared<AudioClip>(file.stem().string(), static_cast<int>(rate), channels, granule, file);
+    auto clip = std::make_shared<AudioClip>(file.stem().string(), static_cast<int>(rate), channels, granule, file);
+    for (const auto& c : oggComments(head, first)) applyStatedLength(*clip, c);
+    return clip;
   }
   fail(error, "the stream's length is not in its last page");
   return nullptr;
@@ -506,6 +607,8 @@ AudioClipRef AudioClips::load(std::string_view path) {
     // Known by its header; a file whose header does not tell its length is decoded at once.
     clip = AudioClip::readHeader(*file, &error);
     if (!clip) clip = AudioClip::loadFile(*file, &error);
+    // Long clips known by their header play from the file a piece at a time.
+    else if (!clip->decoded() && clip->length() > AudioClips::streamSeconds()) clip->streamed_ = true;
   }
   std::lock_guard lock(c.mutex);
   if (!clip) {

@@ -6,7 +6,12 @@
 //
 // A clip loaded from a file is known by its header first (rate, channels, exact length); its samples
 // are decoded when first needed (`pcm()`), or ahead of that on a worker thread (`prefetch()`), and
-// kept in a cache of bounded size that lets clips nobody plays go again.
+// kept in a cache of bounded size that lets clips nobody plays go again. A long file clip (music) is
+// streamed instead: each voice that plays it decodes it a piece at a time (ClipStream).
+//
+// A file may state its length at a finer rate than it stores ("CLIPLENGTH=161405/44100" in its
+// comments: a voice line timed at 44.1 kHz and kept at the 22.05 kHz it was spoken at); the clip
+// then lasts exactly that long, which may end inside its last stored frame.
 
 #include <cstdint>
 #include <cstdio>
@@ -38,7 +43,15 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   int channels() const { return channels_; }
   // Sample frames per channel.
   std::int64_t samples() const { return frames_; }
-  double length() const { return frequency_ > 0 ? static_cast<double>(frames_) / frequency_ : 0.0; }
+  // How long the clip plays, in its own frames: samples(), or the length its file states.
+  double playFrames() const { return end_; }
+  double length() const { return frequency_ > 0 ? end_ / frequency_ : 0.0; }
+  // Takes the length a file states, `frames` at `rate`; refused (false, length unchanged) unless it
+  // lies within one frame of samples().
+  bool setStatedLength(std::int64_t frames, std::int64_t rate);
+  // Played from its file a piece at a time rather than decoded whole (long file clips).
+  bool streamed() const { return streamed_; }
+  const std::filesystem::path& file() const { return file_; }
   // The samples (`samples() × channels()` values), decoding them now if nothing has yet; never null.
   // Thread-safe. Holding the reference keeps them in memory.
   PcmRef pcm() const;
@@ -69,6 +82,8 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   int frequency_ = 0;
   int channels_ = 0;
   std::int64_t frames_ = 0;
+  double end_ = 0;              // playFrames()
+  bool streamed_ = false;
   std::filesystem::path file_;  // empty: the samples were given
   PcmRef owned_;                // given samples: kept for the clip's life
   mutable std::mutex mutex_;
@@ -90,13 +105,19 @@ class AudioClips {
   static void clearCache();
   static std::size_t cachedCount();
 
-  // Decoded samples kept for clips nobody is playing, in bytes (default 24 MB); clips beyond it go,
+  // Decoded samples kept for clips nobody is playing, in bytes (default 8 MB); clips beyond it go,
   // least recently used first, and are decoded again when next needed.
   static void setSampleBudget(std::size_t bytes);
   static std::size_t sampleBudget();
   static std::size_t cachedSampleBytes();
   // How many clip decodes ran (bench and tests).
   static std::size_t decodeCount();
+  // The most sample bytes the cache held at once.
+  static std::size_t peakSampleBytes();
+
+  // File clips longer than this (seconds, default 10) are streamed when loaded from now on.
+  static void setStreamSeconds(double seconds);
+  static double streamSeconds();
 };
 
 // 16-bit PCM WAV output (the --audio-out mix, test fixtures).

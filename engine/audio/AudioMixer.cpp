@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -10,19 +13,33 @@ AudioMixer& AudioMixer::instance() {
   return m;
 }
 
+void AudioVoice::dropSamples() {
+  pcm_.reset();
+  pcm_clip_ = nullptr;
+  stream_.reset();
+}
+
+// A streamed clip starts decoding where the voice is as soon as it plays (or jumps), ahead of its
+// first block.
+void AudioVoice::restream() {
+  stream_.reset();
+  if (playing_ && clip && clip->streamed() && AudioMixer::instance().mixing())
+    stream_ = ClipStream::open(clip, static_cast<std::int64_t>(position_));
+}
+
 void AudioVoice::playVoice() {
   position_ = 0;
   paused_ = false;
   playing_ = clip != nullptr;
-  if (playing_ && AudioMixer::instance().mixing()) clip->prefetch();
+  restream();
+  if (playing_ && !clip->streamed() && AudioMixer::instance().mixing()) clip->prefetch();
 }
 
 void AudioVoice::stopVoice() {
   playing_ = false;
   paused_ = false;
   position_ = 0;
-  pcm_.reset();
-  pcm_clip_ = nullptr;
+  dropSamples();
 }
 
 void AudioVoice::pauseVoice() {
@@ -43,6 +60,7 @@ void AudioVoice::setTime(double seconds) {
 void AudioVoice::setTimeSamples(std::int64_t frames) {
   if (!clip) return;
   position_ = static_cast<double>(std::clamp<std::int64_t>(frames, 0, std::max<std::int64_t>(clip->samples() - 1, 0)));
+  if (stream_ || clip->streamed()) restream();
 }
 
 void AudioMixer::add(AudioVoice* voice) {
@@ -56,72 +74,142 @@ void AudioMixer::reset() {
   carry_ = 0;
   block_.clear();
   mixing_ = false;
+  live_ = false;
 }
+
+namespace {
+
+void logBroken(const AudioClip& clip, const ClipStream& stream) {
+  const double at = clip.frequency() > 0 ? static_cast<double>(stream.brokenAt()) / clip.frequency() : 0.0;
+  char where[64];
+  std::snprintf(where, sizeof where, "%.2f s of %.2f s", at, clip.length());
+  log::error("AudioClip: " + clip.name() + ": the file breaks off at " + where + " (" + stream.brokenReason() +
+             "); the clip ends there");
+}
+
+}  // namespace
 
 // Advances one voice over `frames` output frames, adding its signal to `out` when given.
 void AudioMixer::runVoice(AudioVoice& v, float* out, std::int64_t frames, float gain) {
   const AudioClip& clip = *v.clip;
-  const std::int64_t length = clip.samples();
-  if (length <= 0) {
+  const double length = clip.playFrames();
+  const std::int64_t stored = clip.samples();
+  if (!(length > 0) || stored <= 0) {
     v.playing_ = false;
     v.position_ = 0;
-    v.pcm_.reset();
+    v.dropSamples();
     return;
   }
   const double step = static_cast<double>(clip.frequency()) / AudioMixer::kFrequency * std::max(0.0f, v.pitch);
   const int channels = clip.channels();
   const bool mix = out && !v.mute && gain > 0;
+  const bool streamed = clip.streamed() && mixing_;
+  if (!streamed) v.stream_.reset();
+  else if (!v.stream_ || v.stream_->clip() != &clip) v.stream_ = ClipStream::open(v.clip, static_cast<std::int64_t>(v.position_));
   if (!mix) {
-    // Only the position moves.
+    // Only the position moves (a stream keeps decoding ahead of it, unheard).
     double end = v.position_ + step * static_cast<double>(frames);
-    if (end >= static_cast<double>(length)) {
+    if (end >= length) {
       if (v.loop) {
-        end = std::fmod(end, static_cast<double>(length));
+        end = std::fmod(end, length);
       } else {
         v.playing_ = false;
         end = 0;
       }
     }
     v.position_ = end;
-    if (!v.playing_) v.pcm_.reset();
+    if (v.playing_ && v.stream_ && !v.stream_->skipTo(std::min(static_cast<std::int64_t>(end), stored - 1), !live_)) {
+      logBroken(clip, *v.stream_);
+      v.playing_ = false;
+      v.position_ = 0;
+    }
+    if (!v.playing_) v.dropSamples();
     return;
   }
-  if (!v.pcm_ || v.pcm_clip_ != &clip) {
+  ClipStream* stream = streamed ? v.stream_.get() : nullptr;
+  if (!stream && (!v.pcm_ || v.pcm_clip_ != &clip)) {
     v.pcm_ = clip.pcm();
     v.pcm_clip_ = &clip;
   }
-  const float* data = v.pcm_->data();
-  auto sample = [&](std::int64_t frame, int ch) { return data[frame * channels + ch]; };
+  const float* data = stream ? nullptr : v.pcm_->data();
+  const bool wait = !live_;
+  bool starved = false, broken = false;
   double pos = v.position_;
   for (std::int64_t i = 0; i < frames; ++i) {
-    if (pos >= static_cast<double>(length)) {
+    if (pos >= length) {
       if (!v.loop) {
         v.playing_ = false;
         pos = 0;
         break;
       }
-      pos = std::fmod(pos, static_cast<double>(length));
+      pos = std::fmod(pos, length);
     }
     auto f0 = static_cast<std::int64_t>(pos);
     float frac = static_cast<float>(pos - static_cast<double>(f0));
+    if (f0 >= stored) f0 = stored - 1;  // a stated length may end inside the last stored frame
     std::int64_t f1 = f0 + 1;
-    if (f1 >= length) f1 = v.loop ? 0 : f0;
-    float l = sample(f0, 0) + (sample(f1, 0) - sample(f0, 0)) * frac;
-    float r = l;
-    if (channels > 1) r = sample(f0, 1) + (sample(f1, 1) - sample(f0, 1)) * frac;
-    out[2 * i] += l * gain;
-    out[2 * i + 1] += r * gain;
+    if (f1 >= stored) f1 = v.loop ? 0 : f0;
+    float l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+    bool have = false;
+    if (data) {
+      l0 = data[f0 * channels];
+      l1 = data[f1 * channels];
+      if (channels > 1) {
+        r0 = data[f0 * channels + 1];
+        r1 = data[f1 * channels + 1];
+      }
+      have = true;
+    } else if (!starved) {
+      // The first frame's values are taken before the second is looked up (which may move the ring).
+      if (const float* p = stream->at(f0, true, wait)) {
+        l0 = p[0];
+        r0 = channels > 1 ? p[1] : 0.0f;
+        if (const float* q = stream->at(f1, false, wait)) {
+          l1 = q[0];
+          r1 = channels > 1 ? q[1] : 0.0f;
+          have = true;
+        }
+      }
+      if (!have) {
+        if (stream->brokenAt() >= 0) {
+          broken = true;
+          v.playing_ = false;
+          pos = 0;
+          break;
+        }
+        starved = true;  // the rest of this block plays silent
+      }
+    }
+    if (have) {
+      float l = l0 + (l1 - l0) * frac;
+      float r = l;
+      if (channels > 1) r = r0 + (r1 - r0) * frac;
+      out[2 * i] += l * gain;
+      out[2 * i + 1] += r * gain;
+    }
     pos += step;
   }
-  if (v.playing_ && pos >= static_cast<double>(length)) {
-    if (v.loop) pos = std::fmod(pos, static_cast<double>(length));
+  if (v.playing_ && pos >= length) {
+    if (v.loop) pos = std::fmod(pos, length);
     else {
       v.playing_ = false;
       pos = 0;
     }
   }
   v.position_ = pos;
-  if (!v.playing_) v.pcm_.reset();
+  if (stream) {
+    if (broken) {
+      logBroken(clip, *stream);
+    } else if (starved) {
+      if (stream->starved() == 0)
+        log::warning("AudioClip: " + clip.name() + ": the stream fell behind the mix; a piece of it plays silent");
+      stream->noteStarved();
+      if (v.playing_) stream->restartAt(std::min(static_cast<std::int64_t>(pos), stored - 1));
+    } else {
+      stream->release();
+    }
+  }
+  if (!v.playing_) v.dropSamples();
 }
 
 void AudioMixer::render(std::span<float> out, std::int64_t frames) {

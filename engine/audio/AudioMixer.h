@@ -3,7 +3,8 @@
 // the engine clock (a FrameStart system hands it each frame's unscaled delta time) and, when there
 // is somewhere to send it, mixes them into a 44.1 kHz stereo float stream: the SDL audio device in
 // window mode, a WAV file with --audio-out in headless mode, or nowhere (positions still advance, so
-// "is playing" answers the same whichever way the frames are produced).
+// "is playing" answers the same whichever way the frames are produced). A streamed clip is read from
+// its voice's ClipStream; on a live device a piece that is late plays silent, a file mix waits for it.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipStream.h"
 
 namespace eng {
 
@@ -45,8 +47,11 @@ class AudioVoice {
   double position_ = 0;  // clip sample frames
   bool playing_ = false;
   bool paused_ = false;
+  void dropSamples();
+  void restream();
   AudioClip::PcmRef pcm_;               // the samples it mixes from, held while it plays
   const AudioClip* pcm_clip_ = nullptr;  // whose samples they are
+  std::shared_ptr<ClipStream> stream_;  // a streamed clip's pieces, while it plays
 };
 
 // The global listener: pause stops every voice that does not ignore it; volume scales the mix.
@@ -90,12 +95,17 @@ class AudioMixer {
   // first block on a worker thread as soon as they start.
   bool mixing() const { return mixing_; }
   void setMixing(bool on) { mixing_ = on; }
+  // Whether the mix is heard as it is made (a device): then a streamed clip's piece that is not
+  // decoded in time plays silent instead of being waited for.
+  bool live() const { return live_; }
+  void setLive(bool on) { live_ = on; }
 
  private:
-  static void runVoice(AudioVoice& v, float* out, std::int64_t frames, float gain);
+  void runVoice(AudioVoice& v, float* out, std::int64_t frames, float gain);
   std::vector<AudioVoice*> voices_;
   double carry_ = 0;  // output frames owed from earlier calls (fraction)
   bool mixing_ = false;
+  bool live_ = false;
   std::vector<float> block_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -23,6 +24,7 @@ struct AudioState {
   bool sdl_audio = false;
   std::unique_ptr<WavWriter> writer;
   long long frames_mixed = 0;
+  bool stats = false;
 };
 
 AudioState& S() {
@@ -94,17 +96,27 @@ void init(const EngineConfig& config) {
   AudioMixer::instance().reset();
   AudioListener::reset();
   auto& s = S();
+  s.stats = config.stats || config.bench;
   if (!config.headless) openDevice();
   if (!config.audio_out.empty()) {
     s.writer = std::make_unique<WavWriter>();
     if (!s.writer->open(config.audio_out, AudioMixer::kFrequency, AudioMixer::kChannels)) s.writer.reset();
   }
   AudioMixer::instance().setMixing(s.device || s.writer);
+  AudioMixer::instance().setLive(s.device != 0);
   Engine::addSystem(Phase::FrameStart, "audio", frame, -100);
 }
 
 void shutdown() {
   Workers::drain();  // decodes still running finish before the clips go
+  if (S().stats) {
+    // After the engine's own figures: what the clips cost (nothing is decoded unless the mix goes
+    // somewhere).
+    std::printf("audio_clip_decodes: %zu\n", AudioClips::decodeCount());
+    std::printf("audio_sample_cache_peak_kb: %zu\n", AudioClips::peakSampleBytes() / 1024);
+    std::fflush(stdout);
+    S().stats = false;
+  }
   closeAll();
   AudioMixer::instance().reset();
   AudioListener::reset();

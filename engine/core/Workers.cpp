@@ -31,14 +31,15 @@ class Pool {
     for (auto& t : threads_) t.join();
   }
 
-  void submit(std::function<void()> job) {
+  void submit(std::function<void()> job, bool urgent) {
     if (threads_.empty()) {
       runGuarded(job);
       return;
     }
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
+      if (urgent) jobs_.push_front(std::move(job));
+      else jobs_.push_back(std::move(job));
       ++pending_;
     }
     wake_.notify_one();
@@ -102,7 +103,8 @@ Pool& pool() {
 
 }  // namespace
 
-void Workers::submit(std::function<void()> job) { pool().submit(std::move(job)); }
+void Workers::submit(std::function<void()> job) { pool().submit(std::move(job), false); }
+void Workers::submitUrgent(std::function<void()> job) { pool().submit(std::move(job), true); }
 void Workers::drain() { pool().drain(); }
 std::size_t Workers::threadCount() { return pool().threads(); }
 std::size_t Workers::pending() { return pool().pending(); }

@@ -5,7 +5,9 @@
 - espeak-ng reads every line in its own language (no switch to another language's rules, which is
   what happens when a text holds characters or words the voice cannot read), and no word lacks a
   vowel (such words are spelled out letter by letter);
-- every voice clip of every language exists as OGG Vorbis and lasts more than 0.2 s;
+- every voice clip of every language exists as OGG Vorbis and lasts more than 0.2 s; it is stored
+  mono at the voices' own 22.05 kHz and states its 44.1 kHz length (CLIPLENGTH=<frames>/44100,
+  within a stored frame of what it holds), the length the scenes are timed by;
 - every effect and tune has its OGG, about as long as its recipe says; the clips the game asks for
   by name are all there; tunes marked "loop" join end to start without a click.
 """
@@ -37,6 +39,7 @@ REQUIRED_NONLANGUAGE = [
     "Loc2_triam_01",
 ]
 MIN_VOICE_SECONDS = 0.2
+VOICE_RATE, TIMING_RATE = 22050, 44100
 
 
 def load(path, problems):
@@ -152,6 +155,36 @@ def check_spelled_out(languages, scripts, problems):
             problems.append("%s/%s: espeak-ng spells %r out letter by letter" % (language, clip, word))
 
 
+def voice_layout(path):
+    """(rate, channels, stored frames, stated frames, stated rate) from the Ogg Vorbis headers."""
+    with open(path, "rb") as f:
+        data = f.read()
+    ident = data.find(b"\x01vorbis")
+    if ident < 0 or ident + 16 > len(data):
+        return None
+    channels, rate = data[ident + 11], int.from_bytes(data[ident + 12:ident + 16], "little")
+    last = data.rfind(b"OggS")
+    frames = int.from_bytes(data[last + 6:last + 14], "little")
+    stated = re.search(rb"CLIPLENGTH=(\d+)/(\d+)", data[:16384])
+    if not stated:
+        return rate, channels, frames, None, None
+    return rate, channels, frames, int(stated.group(1)), int(stated.group(2))
+
+
+def check_voice_layout(path, name, problems):
+    layout = voice_layout(path)
+    if layout is None:
+        problems.append("%s has no Vorbis header" % name)
+        return
+    rate, channels, frames, stated, stated_rate = layout
+    if rate != VOICE_RATE or channels != 1:
+        problems.append("%s is %d Hz with %d channels, not %d Hz mono" % (name, rate, channels, VOICE_RATE))
+    elif stated is None or stated_rate != TIMING_RATE:
+        problems.append("%s does not state its length at %d Hz (CLIPLENGTH)" % (name, TIMING_RATE))
+    elif abs(stated * rate / stated_rate - frames) > 1:
+        problems.append("%s states %d frames at %d Hz but holds %d at %d Hz" % (name, stated, stated_rate, frames, rate))
+
+
 def check_voice_clips(sounds, scripts, problems):
     paths = []
     for language, script in scripts.items():
@@ -168,6 +201,8 @@ def check_voice_clips(sounds, scripts, problems):
             problems.append("%s is not OGG Vorbis (%s)" % (name, encoding or "unreadable"))
         elif length is None or length <= MIN_VOICE_SECONDS:
             problems.append("%s is too short to be a spoken line (%s s)" % (name, length))
+        else:
+            check_voice_layout(p, name, problems)
 
 
 def decode(path):

@@ -3,6 +3,12 @@
 
     make_voice.py <clip source .json> <output .ogg>
 
+The line is shaped at the timing rate (44.1 kHz: the length every scene is timed by) and stored at
+the voice's own rate (espeak-ng speaks at 22.05 kHz, so nothing above 11 kHz is lost), mono. The
+length at the timing rate goes into the file as the comment CLIPLENGTH=<frames>/<rate>: the
+pitch shift runs the effects after it at an odd rate, and the final resampling rounds the frame
+count at each target rate on its own, so the 22.05 kHz count is not always half the 44.1 kHz one.
+
 The clip source is written by split_sources.py: the language's espeak-ng voice, the speaker's voice
 parameters from assets/voice/speakers.json and the line's text. An empty text or an unknown speaker
 fails with a message that names the voice script and the clip.
@@ -23,7 +29,9 @@ import subprocess
 import sys
 import tempfile
 
-SAMPLE_RATE = 44100
+TIMING_RATE = 44100  # the clip lengths the scenes are timed by are counted at this rate
+STORED_RATE = 22050  # the rate espeak-ng speaks at, kept in the file
+QUALITY = 4          # Vorbis quality; clear speech at 22.05 kHz mono
 
 
 def fail(message):
@@ -41,14 +49,21 @@ def run(cmd, what):
     return result.stdout
 
 
-def ogg_seconds(path):
-    """Length of an Ogg Vorbis file from the granule position of its last page."""
+def wav_frames(path):
+    """Sample frames of a WAV file sox wrote (fmt chunk, then data)."""
     with open(path, "rb") as f:
         data = f.read()
-    last = data.rfind(b"OggS")
-    if last < 0 or last + 14 > len(data):
-        return 0.0
-    return int.from_bytes(data[last + 6:last + 14], "little") / SAMPLE_RATE
+    pos, block, frames = 12, 0, None
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], int.from_bytes(data[pos + 4:pos + 8], "little")
+        if tag == b"fmt ":
+            block = int.from_bytes(data[pos + 20:pos + 22], "little")
+        elif tag == b"data" and block:
+            frames = min(size, len(data) - pos - 8) // block
+        pos += 8 + size + (size & 1)
+    if frames is None:
+        fail("cannot read the length of " + path)
+    return frames
 
 
 def number(params, key, default, low, high, where):
@@ -120,12 +135,15 @@ def main():
         # (The fade-out is a fade-in of the reversed sound: the length is unknown after trimming.)
         effects += ["silence", "1", "0.01", "0.3%", "fade", "t", "0.01",
                     "reverse", "silence", "1", "0.01", "0.3%", "fade", "t", "0.03", "reverse",
-                    "norm", "-3", "pad", "0.05", "0.15", "rate", str(SAMPLE_RATE)]
+                    "norm", "-3", "pad", "0.05", "0.15", "rate", str(TIMING_RATE)]
+        timed = os.path.join(tmp, "timed.wav")
+        run(["sox", wav, "-c", "1", "-e", "floating-point", "-b", "32", timed] + effects, where + ": sox")
+        frames = wav_frames(timed)
+        if frames < 0.2 * TIMING_RATE:
+            fail("%s: the spoken line is only %.2f s long" % (where, frames / TIMING_RATE))
         tmp_out = os.path.join(tmp, "line.ogg")
-        run(["sox", wav, "-c", "1", "-C", "4", tmp_out] + effects, where + ": sox")
-        length = ogg_seconds(tmp_out)
-        if length < 0.2:
-            fail("%s: the spoken line is only %.2f s long" % (where, length))
+        run(["sox", timed, "-C", str(QUALITY), "--comment", "CLIPLENGTH=%d/%d" % (frames, TIMING_RATE),
+             tmp_out, "rate", str(STORED_RATE)], where + ": sox")
         # Move into place only when complete, so a failed run never leaves a half-written clip.
         tmp_final = out + ".part"
         with open(tmp_out, "rb") as fi, open(tmp_final, "wb") as fo:
