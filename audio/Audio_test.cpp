@@ -3,70 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <functional>
 
 #include "audio/AudioController.h"
-#include "audio/AudioTestTone.h"
-#include "engine/core/Log.h"
+#include "audio/AudioTestSession.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 
 using namespace Zell::Audio;
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-using audiotest::writeTone;
-
-class AudioTest : public ::testing::Test {
+class AudioTest : public audiotest::AudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = eng::testing::HeadlessGame::makeTempDir("fb-audio-controller");
-    fs::create_directories(root_ / "scenes");
-    std::ofstream(root_ / "scenes" / "build.json") << R"({"scenes": ["InitScene", "MainMenu", "ChoosBithday"]})";
-    for (const char* s : {"InitScene", "MainMenu", "ChoosBithday"}) std::ofstream(root_ / "scenes" / (std::string(s) + ".json")) << "{}";
-    fs::path fx = root_ / "resources/Sounds/NonLanguage";
-    writeTone(fx / "Button - Click.wav", 0.25);
-    writeTone(fx / "fx2.wav", 2.0);
-    writeTone(fx / "GameBackground.wav", 3.0);
-    writeTone(fx / "Tune2.wav", 3.0);
-    fs::path en = root_ / "resources/Sounds/MultiLanguage/English";
-    writeTone(en / "a.wav", 1.0);
-    writeTone(en / "b.wav", 2.0);
-    writeTone(en / "line.wav", 2.0);
-    sink_ = eng::log::addSink([this](eng::LogLevel l, std::string_view t) {
-      if (l >= eng::LogLevel::Warning) messages.emplace_back(t);
-    });
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {root_};
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
+    ASSERT_NO_FATAL_FAILURE(start(
+        {"InitScene", "MainMenu", "ChoosBithday"},
+        {{"NonLanguage/Button - Click", 0.25}, {"NonLanguage/fx2", 2.0}, {"NonLanguage/GameBackground", 3.0},
+         {"NonLanguage/Tune2", 3.0}, {"MultiLanguage/English/a", 1.0}, {"MultiLanguage/English/b", 2.0},
+         {"MultiLanguage/English/line", 2.0}}));
     game->step();  // a first frame, so the last frame's duration is one frame
-    ClipRegistry::InitNonLanguage();
-    ClipRegistry::InitLanguage("English");
-  }
-  void TearDown() override {
-    game.reset();
-    eng::log::removeSink(sink_);
-    fs::remove_all(root_);
-  }
-  bool said(std::string_view text) const {
-    for (auto& m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
+    registerClips();
   }
   AudioStreamContainer& group(StreamGroup g) { return *AudioController::GetGroup(g); }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<std::string> messages;
-
- private:
-  fs::path root_;
-  int sink_ = 0;
 };
 
 }  // namespace
