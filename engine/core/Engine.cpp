@@ -1,6 +1,9 @@
 #include "engine/core/Engine.h"
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// Big blocks (decoded images, clip samples) come from and go back to the system whole. Left to
+// itself the C library raises this bound to the size of the biggest block freed so far, after
+// which images of scenes long gone stay resident as free heap the next scene cannot always reuse.
+void returnBigBlocksToTheSystem() {
+#if defined(__GLIBC__)
+  static const bool set = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+  (void)set;
+#endif
+}
 
 struct System {
   Phase phase;
@@ -220,6 +233,7 @@ void Engine::holdTimeLimitWhile(std::function<bool()> busy, double grace_seconds
 const Engine::FrameStats& Engine::stats() { return E().stats; }
 
 bool Engine::init(const EngineConfig& config) {
+  returnBigBlocksToTheSystem();
   auto& e = E();
   if (e.running) shutdown();
   e.config = config;

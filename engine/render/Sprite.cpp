@@ -37,6 +37,8 @@ struct SpriteCache {
   std::map<std::string, SpriteRef, std::less<>> loaded;
   std::set<std::string, std::less<>> missing;  // logged once
   std::map<std::string, std::shared_ptr<PendingImage>> pending;  // by file; main thread only
+  // The images in use, by file: two paths naming one file (with and without "Sprites/") share it.
+  std::map<std::string, std::weak_ptr<SpriteImage>, std::less<>> images;
 };
 SpriteCache& cache() {
   static SpriteCache c;
@@ -327,7 +329,8 @@ SpriteRef Sprite::load(std::string_view path_in) {
     return nullptr;
   }
   std::string error;
-  auto image = takeImage(file->string(), error);
+  std::shared_ptr<SpriteImage> image = c.images[file->string()].lock();
+  if (!image) image = takeImage(file->string(), error);
   if (!image) {
     log::error("Sprite: cannot read " + file->string() + ": " + error);
     c.missing.insert(path);
@@ -362,6 +365,7 @@ SpriteRef Sprite::load(std::string_view path_in) {
   sprite->path_ = path;
   for (int i = 0; i < 4; ++i) sprite->border_[i] = border[i];
   c.loaded[path] = sprite;
+  c.images[file->string()] = image;
   return sprite;
 }
 
@@ -472,6 +476,7 @@ void Sprite::clearCache() {
   dropPrefetched();
   cache().loaded.clear();
   cache().missing.clear();
+  cache().images.clear();
 }
 
 bool Sprite::prefetch(std::string_view path_in) {
@@ -482,6 +487,7 @@ bool Sprite::prefetch(std::string_view path_in) {
   if (!file) return false;
   std::string key = file->string();
   if (c.pending.contains(key)) return false;
+  if (auto it = c.images.find(key); it != c.images.end() && !it->second.expired()) return false;  // in use
   static const bool png_ready = (IMG_Init(IMG_INIT_PNG), true);  // the loader's set-up stays on this thread
   (void)png_ready;
   auto p = std::make_shared<PendingImage>();
@@ -503,8 +509,9 @@ void Sprite::prefetchNamedIn(const nlohmann::json& tree) {
             if (auto t = Resources::loadTemplate(it->get<std::string>())) walk(t->tree(), depth + 1);
           continue;
         }
-        // Object names and paths, references and types never name images.
-        if (key == "ref" || key == "path" || key == "name" || key == "type") continue;
+        // Object names and paths, references and types never name images; sprites named on
+        // demand are decoded when they are needed.
+        if (key == "ref" || key == "path" || key == "name" || key == "type" || key == "onDemand") continue;
         walk(*it, depth);
       }
     } else if (j.is_array()) {
@@ -536,6 +543,7 @@ std::size_t Sprite::releaseUnused() {
       ++it;
     }
   }
+  std::erase_if(c.images, [](const auto& entry) { return entry.second.expired(); });
   dropPrefetched();
   return released;
 }
@@ -568,6 +576,24 @@ bool FieldCodec<SpriteRef>::read(const nlohmann::json& j, SpriteRef& out, LoadCo
   std::string path = j.get<std::string>();
   out = Sprite::load(path);
   if (!out) ctx.problem("sprite \"" + path + "\" is missing");
+  return true;
+}
+
+std::string SpriteOnDemand::pathIn(const nlohmann::json& j) {
+  if (!j.is_object()) return "";
+  auto it = j.find("onDemand");
+  return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+bool FieldCodec<SpriteOnDemand>::read(const nlohmann::json& j, SpriteOnDemand& out, LoadContext& ctx) {
+  if (j.is_null()) {
+    out.path.clear();
+    return true;
+  }
+  out.path = SpriteOnDemand::pathIn(j);
+  if (out.path.empty()) return false;
+  // Not decoded now, but a missing image is a fault of the file now.
+  if (!cache().loaded.contains(out.path) && !findImage(out.path)) ctx.problem("sprite \"" + out.path + "\" is missing");
   return true;
 }
 

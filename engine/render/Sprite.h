@@ -86,7 +86,8 @@ class Sprite {
   // Starts decoding the image of a sprite path on a worker thread, so that its load finds it
   // decoded; false when there is nothing to do (loaded, missing, not an image, on its way).
   static bool prefetch(std::string_view path);
-  // Prefetches every image a scene file (or any object tree) names, through its templates.
+  // Prefetches every image a scene file (or any object tree) names, through its templates, except
+  // the sprites it names on demand.
   static void prefetchNamedIn(const nlohmann::json& tree);
   // Every image prefetched and not loaded yet has been decoded.
   static bool prefetchesDone();
@@ -111,6 +112,18 @@ class Sprite {
 
 using SpriteRef = std::shared_ptr<const Sprite>;
 
+// A sprite a component shows only some of the time (one of several backgrounds, say). A scene file
+// names it as {"onDemand": "Sprites/Family/name"}: it is not decoded while the scene loads (the
+// scene's read does not decode it ahead either); `get()` loads it when it is needed, `prefetch()`
+// starts decoding it on a worker.
+struct SpriteOnDemand {
+  std::string path;
+  SpriteRef get() const { return path.empty() ? nullptr : Sprite::load(path); }
+  bool prefetch() const { return Sprite::prefetch(path); }
+  // The path a scene file's {"onDemand": ...} value names ("" for anything else).
+  static std::string pathIn(const nlohmann::json& j);
+};
+
 // Textures made for a renderer are released when it goes away (engine shut-down).
 void releaseSpriteTextures();
 
@@ -118,6 +131,10 @@ void releaseSpriteTextures();
 template <>
 struct FieldCodec<SpriteRef> {
   static bool read(const nlohmann::json& j, SpriteRef& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<SpriteOnDemand> {
+  static bool read(const nlohmann::json& j, SpriteOnDemand& out, LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -536,5 +536,62 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 
+// One file is decoded once whichever path names it, and stays while any of its sprites is held;
+// a sprite named on demand is neither decoded ahead nor built with the scene.
+TEST(SpriteCacheTest, PathsShareTheirFileAndOnDemandSpritesWaitUntilAskedFor) {
+  PresentationSession session(64, 64, "sprite-share");
+  for (const char* name : {"Shared", "Later"})
+    session.writeSprite(std::string("Sprites/Test/") + name, 8, 8, 0xFF336699, 0xFF996633);
+  ASSERT_TRUE(session.start());
+
+  auto full = Sprite::load("Sprites/Test/Shared");
+  auto family = Sprite::load("Test/Shared");
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(family, nullptr);
+  EXPECT_EQ(full->image(), family->image());
+  const SpriteImage* image = full->image().get();
+  full.reset();
+  Sprite::releaseUnused();  // "Sprites/Test/Shared" goes; its file stays with the other path
+  EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Test/Shared"}));
+  EXPECT_FALSE(Sprite::prefetch("Sprites/Test/Shared")) << "decoded and in use: nothing to do";
+  EXPECT_EQ(Sprite::load("Sprites/Test/Shared")->image().get(), image);
+  family.reset();
+  Sprite::releaseUnused();
+  EXPECT_TRUE(Sprite::cachedPaths().empty());
+  EXPECT_TRUE(Sprite::prefetch("Sprites/Test/Shared")) << "released: decoded again when asked for";
+  Sprite::releaseUnused();
+
+  nlohmann::json file = {
+      {"objects", {{{"name", "A"}, {"components", {{{"type", "Probe"}, {"later", {{"onDemand", "Test/Later"}}}}}}}}}};
+  Sprite::prefetchNamedIn(file);
+  EXPECT_TRUE(Sprite::prefetch("Test/Later")) << "a sprite named on demand is not decoded ahead";
+  Sprite::releaseUnused();
+
+  struct Case {
+    nlohmann::json value;
+    std::string path;
+    bool read, problem;
+  };
+  const Case cases[] = {{{{"onDemand", "Test/Later"}}, "Test/Later", true, false},
+                        {{{"onDemand", "Test/Nowhere"}}, "Test/Nowhere", true, true},
+                        {nullptr, "", true, false},
+                        {"Test/Later", "", false, false},
+                        {{{"onDemand", 3}}, "", false, false}};
+  for (const auto& c : cases) {
+    LoadContext ctx("probe");
+    SpriteOnDemand field{"before"};
+    EXPECT_EQ(FieldCodec<SpriteOnDemand>::read(c.value, field, ctx), c.read) << c.value;
+    if (c.read) {
+      EXPECT_EQ(field.path, c.path) << c.value;
+    }
+    EXPECT_EQ(ctx.problems().size(), c.problem ? 1u : 0u) << c.value;
+  }
+  EXPECT_TRUE(Sprite::cachedPaths().empty()) << "reading the field decodes nothing";
+  SpriteOnDemand later{"Test/Later"};
+  ASSERT_NE(later.get(), nullptr);
+  EXPECT_EQ(later.get()->size().x, 8 / 100.0f);
+  EXPECT_EQ(SpriteOnDemand{}.get(), nullptr);
+}
+
 }  // namespace
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "framework/fitting/ScreenFitting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -32,8 +33,11 @@ void watchScreen() {
   ScreenFit::RefitNow();
 }
 
-// A scene whose camera no fitting component sizes gets the default fit on its main camera.
-void fitLoadedScene() {
+// A scene whose camera no fitting component sizes gets the default fit on its main camera; its
+// backgrounds get their covers.
+void fitLoadedScene(eng::Scene& scene) {
+  for (std::size_t i = 0; i < scene.rootCount(); ++i)
+    if (eng::GameObject* root = scene.root(i)) BackgroundCover::CoverAll(*root);
   eng::Camera* camera = GetScreen::FindCamera();
   if (!camera || ScreenFit::IsClaimed(camera)) return;
   camera->gameObject()->addComponent<SmartAspectRatio>();
@@ -45,7 +49,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"ScreenFit", 90,
                                      F().height = eng::Screen::height();
                                      eng::Engine::addSystem(eng::Phase::FrameStart, "ScreenFit", &watchScreen);
                                      F().loaded_token = eng::SceneManager::sceneLoaded().add(
-                                         [](eng::Scene&, const std::string&) { fitLoadedScene(); });
+                                         [](eng::Scene& scene, const std::string&) { fitLoadedScene(scene); });
                                    },
                                    [] {
                                      if (F().loaded_token) eng::SceneManager::sceneLoaded().remove(F().loaded_token);
@@ -159,6 +163,13 @@ void SmartAspectRatio::Fit() {
   camera_->setOrthographicSize(SizeFor(authored_size_, a, TypeFor(a)));
 }
 
+float SmartAspectRatio::Fitted(const eng::Camera& camera, float authored) {
+  const auto* fit = camera.gameObject()->getComponent<SmartAspectRatio>();
+  if (!fit || !fit->isActiveAndEnabled()) return authored;
+  const float a = camera.aspect();
+  return SizeFor(authored, a, fit->TypeFor(a));
+}
+
 void SmartAspectRatio::onEnable() {
   refit_.Listen(ScreenFit::OnCameraRefit(), [h = eng::Handle<SmartAspectRatio>(this)] {
     if (h) h->Fit();
@@ -166,6 +177,142 @@ void SmartAspectRatio::onEnable() {
 }
 
 void SmartAspectRatio::onDisable() { refit_.Stop(); }
+
+// ---- BackgroundCover ----
+
+namespace {
+constexpr std::string_view kBackgroundArt = "Sprites/Backgrounds/";
+constexpr const char* kStripName = "BackgroundCover";
+}  // namespace
+
+bool BackgroundCover::IsBackground(const eng::SpriteRenderer& renderer) {
+  const eng::SpriteRef& sprite = renderer.sprite();
+  return sprite && sprite->path().starts_with(kBackgroundArt) && renderer.sortingLayerName() == "Background";
+}
+
+void BackgroundCover::CoverAll(eng::GameObject& root) {
+  if (auto* renderer = root.getComponent<eng::SpriteRenderer>();
+      renderer && IsBackground(*renderer) && !root.getComponent<BackgroundCover>())
+    root.addComponent<BackgroundCover>();
+  for (std::size_t i = 0; i < root.childCount(); ++i)
+    if (eng::GameObject* child = root.child(i); child && child->name() != kStripName) CoverAll(*child);
+}
+
+void BackgroundCover::start() {
+  source_ = getComponent<eng::SpriteRenderer>();
+  Cover();
+}
+
+void BackgroundCover::lateUpdate() { Cover(); }
+
+void BackgroundCover::onDestroy() {
+  for (auto& strip : strips_)
+    if (strip) eng::GameObject::destroy(strip->gameObject());
+}
+
+void BackgroundCover::Cover() {
+  eng::SpriteRenderer* source = source_.get();
+  eng::Camera* camera = GetScreen::FindCamera();
+  if (!source || !camera) return;
+  const eng::SpriteRef& sprite = source->sprite();
+  if (!sprite) return;
+  if (sprite != built_for_) reach_ = {};
+  // The visible area in the background's own units.
+  const eng::Vec3 lo = GetScreen::MinWorld(*camera), hi = GetScreen::MaxWorld(*camera);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (eng::Vec3 corner : {eng::Vec3{lo.x, lo.y, 0}, eng::Vec3{lo.x, hi.y, 0}, eng::Vec3{hi.x, lo.y, 0}, eng::Vec3{hi.x, hi.y, 0}}) {
+    const eng::Vec3 p = transform().inverseTransformPoint(corner);
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const eng::Vec2 size = sprite->size(), pivot = sprite->pivot();
+  const float left = -pivot.x * size.x, bottom = -pivot.y * size.y;
+  const float right = left + size.x, top = bottom + size.y;
+  // A background wholly out of view needs nothing (a camera passing from one to the next).
+  if (x1 <= left || x0 >= right || y1 <= bottom || y0 >= top) {
+    if (sprite != built_for_) build();
+    follow();
+    return;
+  }
+  const SDL_Rect region = sprite->region();
+  const float ppu = sprite->pixelsPerUnit();
+  // A stretched line reaches any distance; a mirror no further than the image.
+  auto pixels = [&](float beyond, int limit, Mode how) {
+    if (beyond <= 0) return 0;
+    const int px = static_cast<int>(std::ceil(beyond * ppu));
+    const int stepped = (px + kStep - 1) / kStep * kStep;
+    return how == Mode::Stretch ? stepped : std::min(limit, stepped);
+  };
+  const std::array<int, 4> need{pixels(left - x0, region.w, sides), pixels(bottom - y0, region.h, ends),
+                                pixels(x1 - right, region.w, sides), pixels(y1 - top, region.h, ends)};
+  bool grow = sprite != built_for_;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (need[i] > reach_[i]) {
+      reach_[i] = need[i];
+      grow = true;
+    }
+  if (grow) build();
+  follow();
+}
+
+void BackgroundCover::build() {
+  eng::SpriteRenderer* source = source_.get();
+  if (!source || !source->sprite()) return;
+  const eng::SpriteRef sprite = source->sprite();
+  built_for_ = sprite;
+  const SDL_Rect r = sprite->region();
+  const eng::Vec2 size = sprite->size(), pivot = sprite->pivot();
+  const float ppu = sprite->pixelsPerUnit();
+  std::size_t k = 0;
+  for (int iy = -1; iy <= 1; ++iy)
+    for (int ix = -1; ix <= 1; ++ix) {
+      if (ix == 0 && iy == 0) continue;
+      auto& strip = strips_[k++];
+      // The image side beside this local side: a flipped background shows its left edge on the right.
+      const int sx = source->flipX() ? -ix : ix, sy = source->flipY() ? -iy : iy;
+      // How far it reaches (image pixels), and that edge's part of the image (top-left origin): the
+      // mirrored band, or the outermost line stretched over the whole reach.
+      const int reach_x = ix < 0 ? reach_[0] : ix > 0 ? reach_[2] : r.w;
+      const int reach_y = iy < 0 ? reach_[1] : iy > 0 ? reach_[3] : r.h;
+      if (reach_x <= 0 || reach_y <= 0) {
+        if (strip) strip->gameObject()->setActive(false);
+        continue;
+      }
+      const int w = sides == Mode::Stretch && ix != 0 ? 1 : reach_x, h = ends == Mode::Stretch && iy != 0 ? 1 : reach_y;
+      const SDL_Rect part{sx > 0 ? r.x + r.w - w : r.x, sy < 0 ? r.y + r.h - h : r.y, w, h};
+      // Hung from the edge it continues, reaching outwards.
+      const eng::Vec2 hang{ix < 0 ? 1.0f : ix > 0 ? 0.0f : pivot.x, iy < 0 ? 1.0f : iy > 0 ? 0.0f : pivot.y};
+      const float px = ix < 0 ? -pivot.x * size.x : ix > 0 ? (1 - pivot.x) * size.x : 0;
+      const float py = iy < 0 ? -pivot.y * size.y : iy > 0 ? (1 - pivot.y) * size.y : 0;
+      if (!strip) {
+        eng::GameObject* go = eng::GameObject::create(kStripName);
+        go->setParent(gameObject(), false);
+        strip = go->addComponent<eng::SpriteRenderer>();
+      }
+      eng::GameObject* go = strip->gameObject();
+      go->setActive(true);
+      go->transform().setLocalPosition({px, py, 0});
+      go->transform().setLocalScale({static_cast<float>(reach_x) / static_cast<float>(w), static_cast<float>(reach_y) / static_cast<float>(h), 1});
+      strip->setSprite(std::make_shared<eng::Sprite>(sprite->name() + " edge", sprite->image(), part, hang, ppu));
+      strip->setSortingLayerName(source->sortingLayerName());
+      // Mirrored across the edge: the flip of a side strip is the opposite of the background's.
+      strip->setFlipX(ix != 0 ? !source->flipX() : source->flipX());
+      strip->setFlipY(iy != 0 ? !source->flipY() : source->flipY());
+    }
+}
+
+void BackgroundCover::follow() {
+  eng::SpriteRenderer* source = source_.get();
+  if (!source) return;
+  for (auto& strip : strips_) {
+    if (!strip) continue;
+    strip->setEnabled(source->enabled());
+    strip->setColor(source->color());
+    strip->setSortingOrder(source->sortingOrder() - kBehind);
+  }
+}
 
 // ---- Alignment ----
 
@@ -250,6 +397,10 @@ FB_COMPONENT(Zell::Alignment, "Alignment") {
       .field("yOffset", &Zell::Alignment::yOffset)
       .method("SetAlignment", &Zell::Alignment::SetAlignment)
       .method("GetRelativePosition", &Zell::Alignment::GetRelativePosition);
+}
+
+FB_COMPONENT(Zell::BackgroundCover, "BackgroundCover") {
+  r.field("sides", &Zell::BackgroundCover::sides).field("ends", &Zell::BackgroundCover::ends);
 }
 
 FB_COMPONENT(Zell::EndlessRotation, "EndlessRotation") { r.field("current_speed", &Zell::EndlessRotation::current_speed); }

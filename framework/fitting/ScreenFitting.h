@@ -5,12 +5,15 @@
 //   Alignment         pins an object to an edge or the centre of the visible area
 //   EndlessRotation   spins an object by a fixed angle every frame
 //   GetScreen         finds the camera and the corners of its visible area
+//   BackgroundCover   mirrors a background's edges beyond its sides, so no screen shape shows
+//                     the camera's clear colour beside or above it
 // A scene whose main camera carries no fitting component of its own (SmartAspectRatio, or the
 // scene props' CameraAspectBehaviour) gets a SmartAspectRatio with the default entries when it is
-// loaded. When the screen changes size (a window resized or made full screen) every camera fit runs
-// again from the authored size, and then everything pinned to the visible area places itself again,
-// at the start of that frame.
+// loaded, and every background sprite of the scene gets a BackgroundCover. When the screen changes
+// size (a window resized or made full screen) every camera fit runs again from the authored size,
+// and then everything pinned to the visible area places itself again, at the start of that frame.
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace Zell {
 
@@ -83,6 +87,9 @@ class SmartAspectRatio : public eng::Component {
   static float SizeFor(float s, float a, IncreaseType type);
   // Sets the camera's size for the current screen from the authored size.
   void Fit();
+  // The size that frames what `authored` (a 16:9 size) frames, on this camera's screen by its fit:
+  // what a scripted zoom tweens to. `authored` itself when the camera carries no fit.
+  static float Fitted(const eng::Camera& camera, float authored);
   float authoredSize() const { return authored_size_; }
 
  protected:
@@ -94,6 +101,53 @@ class SmartAspectRatio : public eng::Component {
   eng::Handle<eng::Camera> camera_;
   float authored_size_ = -1;
   RefitHook refit_;
+};
+
+// Keeps a background covering the camera's visible area: where the area reaches past one of the
+// background's edges, a strip taken from that edge of the same image is drawn beyond it, behind
+// everything else of the layer. The strips share the background's pixels, follow its tint and
+// visibility, and only ever grow: a zoom or a pan that once needed them keeps them.
+//   Mirror   the band along the edge, mirrored across it (walls, fences and patterns go on); it
+//            reaches at most one image width (height) past the edge
+//   Stretch  the outermost line of pixels, stretched as far as needed (ceilings, floors, skies
+//            and planks go on plainly, and nothing near the edge appears twice)
+// The left and right sides mirror and the top and bottom stretch unless the scene file says
+// otherwise (a background with a sun or a tool near its side stretches its sides too).
+class BackgroundCover : public eng::Component {
+ public:
+  enum class Mode { Mirror = 0, Stretch = 1 };
+  Mode sides = Mode::Mirror;
+  Mode ends = Mode::Stretch;
+
+  // Drawn this many places behind the background in its sorting layer.
+  static constexpr int kBehind = 100;
+  // The strips grow in steps of this many image pixels.
+  static constexpr int kStep = 32;
+  // A sprite from the background art, drawn in the "Background" layer.
+  static bool IsBackground(const eng::SpriteRenderer& renderer);
+  // Gives every background sprite under `root` (inactive ones too) a cover.
+  static void CoverAll(eng::GameObject& root);
+
+  BackgroundCover() = default;
+  BackgroundCover(const BackgroundCover& o) : Component(o), sides(o.sides), ends(o.ends) {}
+
+  // Image pixels the strips reach beyond the left, bottom, right and top edges.
+  const std::array<int, 4>& reach() const { return reach_; }
+  // Grows the strips as far as the camera's visible area now needs.
+  void Cover();
+
+ protected:
+  void start() override;
+  void lateUpdate() override;
+  void onDestroy() override;
+
+ private:
+  void build();
+  void follow();
+  eng::Handle<eng::SpriteRenderer> source_;
+  eng::SpriteRef built_for_;
+  std::array<int, 4> reach_{};
+  std::array<eng::Handle<eng::SpriteRenderer>, 8> strips_;
 };
 
 class Alignment : public eng::Component {
@@ -143,6 +197,8 @@ class EndlessRotation : public eng::Component {
 
 FB_ENUM_NAMES(Zell::SmartAspectRatio::IncreaseType, {Zell::SmartAspectRatio::IncreaseType::Width, "Width"},
               {Zell::SmartAspectRatio::IncreaseType::Half, "Half"}, {Zell::SmartAspectRatio::IncreaseType::Height, "Height"});
+FB_ENUM_NAMES(Zell::BackgroundCover::Mode, {Zell::BackgroundCover::Mode::Mirror, "Mirror"},
+              {Zell::BackgroundCover::Mode::Stretch, "Stretch"});
 FB_ENUM_NAMES(Zell::Alignment::vAlignment, {Zell::Alignment::vAlignment::none, "none"}, {Zell::Alignment::vAlignment::top, "top"},
               {Zell::Alignment::vAlignment::center, "center"}, {Zell::Alignment::vAlignment::bottom, "bottom"});
 FB_ENUM_NAMES(Zell::Alignment::hAlignment, {Zell::Alignment::hAlignment::none, "none"}, {Zell::Alignment::hAlignment::left, "left"},

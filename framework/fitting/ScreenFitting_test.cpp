@@ -1,5 +1,6 @@
 // Screen fitting: camera sizes for screen shapes, pins to the visible area at every shape, a resize
-// refitting from the authored values, the spinner and the camera finder.
+// refitting from the authored values, backgrounds covering every shape, the spinner and the camera
+// finder.
 
 #include "framework/fitting/ScreenFitting.h"
 
@@ -7,8 +8,10 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/render/testing/PresentationFixture.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 
@@ -160,6 +163,150 @@ TEST_F(FittingTest, TheCameraFinderPrefersTheMainCameraThenTheNameThenTheFirst) 
   EXPECT_EQ(GetScreen::FindCamera(), eng::Camera::allCameras().front());
   for (eng::Camera* c : eng::Camera::allCameras()) c->gameObject()->setActive(false);
   EXPECT_EQ(GetScreen::FindCamera(), nullptr);
+}
+
+// A full-screen background (19.2 x 10.8 units at 10 pixels per unit) whose edges carry bands of
+// their own colours, half a unit wide, round a grey middle.
+constexpr Uint32 kLeft = 0xFFE04040, kRight = 0xFF40C040, kTop = 0xFF4060E0, kBottom = 0xFFE0C040, kMiddle = 0xFF808080;
+constexpr Uint32 kClear = 0xFF000000;
+
+void writeBandedBackground(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 192, 108, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < 108; ++y)
+    for (int x = 0; x < 192; ++x)
+      px[y * (s->pitch / 4) + x] = y < 5 ? kTop : y >= 103 ? kBottom : x < 5 ? kLeft : x >= 187 ? kRight : kMiddle;
+  IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+}
+
+// Drawn at every screen shape: no pixel shows the camera's clear colour, and beyond each edge the
+// picture continues as the mirror of that edge (its band first, then the middle again), not as a
+// smear of the edge or a copy of the opposite side; stretched, the edge's own colour goes on. Both
+// ways on every edge (the corners taking the mix of their two edges).
+TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges) {
+  struct Case {
+    const char* name;
+    int w, h;
+  };
+  for (BackgroundCover::Mode mode : {BackgroundCover::Mode::Mirror, BackgroundCover::Mode::Stretch})
+  for (const Case& c : {Case{"4:3", 256, 192}, Case{"16:10", 256, 160}, Case{"16:9", 256, 144}, Case{"19.5:9", 312, 144},
+                        Case{"21:9", 336, 144}}) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(mode == BackgroundCover::Mode::Mirror ? "mirrored" : "stretched");
+    const bool mirror = mode == BackgroundCover::Mode::Mirror;
+    eng::testing::PresentationSession session(c.w, c.h, "cover");
+    writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
+    std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
+    ASSERT_TRUE(session.start());
+    eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
+    cam_go->setTag("MainCamera");
+    cam_go->transform().setPosition({0, 0, -10});
+    auto* camera = cam_go->addComponent<eng::Camera>();
+    camera->setOrthographicSize(5.4f);
+    camera->background_color = eng::Color::fromHex(0x000000FF);
+    cam_go->addComponent<SmartAspectRatio>();
+    eng::GameObject* bg = eng::GameObject::create("Background");
+    auto* sr = bg->addComponent<eng::SpriteRenderer>();
+    ASSERT_TRUE(sr->setSprite("Sprites/Backgrounds/banded"));
+    sr->setSortingLayerName("Background");
+    eng::GameObject* root = eng::GameObject::create("Scene");
+    bg->setParent(root);
+    BackgroundCover::CoverAll(*root);
+    ASSERT_TRUE(bg->getComponent<BackgroundCover>());
+    bg->getComponent<BackgroundCover>()->sides = mode;
+    bg->getComponent<BackgroundCover>()->ends = mode;
+    eng::Engine::step();
+    eng::Engine::step();
+    eng::testing::PresentationSession::drawNow();
+
+    const float size = camera->orthographicSize(), ppx = static_cast<float>(c.h) / (2 * size);
+    auto pixelAt = [&](float x, float y) {
+      return eng::testing::PresentationSession::pixel(static_cast<int>(c.w / 2.0f + x * ppx), static_cast<int>(c.h / 2.0f + y * ppx));
+    };
+    auto visible = [&](float x, float y) { return std::fabs(x) * ppx < c.w / 2.0f - 1 && std::fabs(y) * ppx < c.h / 2.0f - 1; };
+    int bars = 0;
+    for (int y = 0; y < c.h; y += 3)
+      for (int x = 0; x < c.w; x += 3)
+        if (eng::testing::colorNear(eng::testing::PresentationSession::pixel(x, y), kClear, 20)) ++bars;
+    EXPECT_EQ(bars, 0);
+    // Just beyond an edge its band again; a unit beyond, the middle (where the screen reaches that far).
+    struct Probe {
+      float x, y;
+      Uint32 colour;
+    };
+    for (const Probe& p : {Probe{-9.85f, 0, kLeft}, Probe{-10.8f, 0, mirror ? kMiddle : kLeft}, Probe{9.85f, 0, kRight},
+                           Probe{10.8f, 0, mirror ? kMiddle : kRight}, Probe{0, 5.65f, kTop}, Probe{0, 6.05f, mirror ? kMiddle : kTop},
+                           Probe{0, -5.65f, kBottom}, Probe{0, -6.05f, mirror ? kMiddle : kBottom}}) {
+      if (!visible(p.x, p.y)) continue;
+      SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+      EXPECT_TRUE(eng::testing::colorNear(pixelAt(p.x, p.y), p.colour, 24));
+    }
+    // The background itself stays where it was authored, at its size: the play area does not move.
+    EXPECT_EQ(bg->transform().position().x, 0);
+    EXPECT_EQ(bg->transform().lossyScale().x, 1);
+  }
+}
+
+// Only background art in the background layer is covered; a zoom-out later grows the strips, and
+// a strip never reaches further than one image width.
+TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
+  eng::testing::PresentationSession session(336, 144, "cover2");
+  writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
+  std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
+  writeBandedBackground(session.resources() / "Sprites/Props/banded.png");
+  ASSERT_TRUE(session.start());
+  eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
+  cam_go->setTag("MainCamera");
+  cam_go->transform().setPosition({0, 0, -10});
+  auto* camera = cam_go->addComponent<eng::Camera>();
+  camera->setOrthographicSize(5.4f);
+  eng::GameObject* root = eng::GameObject::create("Scene");
+  auto add = [&](const char* name, const char* sprite, const char* layer) {
+    eng::GameObject* go = eng::GameObject::create(name);
+    go->setParent(root);
+    auto* sr = go->addComponent<eng::SpriteRenderer>();
+    EXPECT_TRUE(sr->setSprite(sprite));
+    sr->setSortingLayerName(layer);
+    return go;
+  };
+  eng::GameObject* bg = add("Background", "Sprites/Backgrounds/banded", "Background");
+  eng::GameObject* prop = add("Prop", "Sprites/Props/banded", "Background");
+  eng::GameObject* front = add("Front", "Sprites/Backgrounds/banded", "Default");
+  front->setActive(false);
+  BackgroundCover::CoverAll(*root);
+  EXPECT_FALSE(prop->getComponent<BackgroundCover>());
+  EXPECT_FALSE(front->getComponent<BackgroundCover>());
+  auto* cover = bg->getComponent<BackgroundCover>();
+  ASSERT_TRUE(cover);
+  eng::Engine::step();
+  // 21:9 at the authored height: three units beyond each side, nothing above or below.
+  EXPECT_GE(cover->reach()[0], 30);
+  EXPECT_LT(cover->reach()[0], 30 + BackgroundCover::kStep);
+  EXPECT_EQ(cover->reach()[1], 0);
+  EXPECT_EQ(cover->reach()[3], 0);
+  camera->setOrthographicSize(14);
+  eng::Engine::step();
+  EXPECT_GT(cover->reach()[1], 0) << "a zoom-out reaches above and below";
+  EXPECT_EQ(cover->reach()[0], 192) << "no further than the image is wide";
+  camera->setOrthographicSize(5.4f);
+  eng::Engine::step();
+  EXPECT_EQ(cover->reach()[0], 192) << "strips only grow";
+  // The strips follow the background's tint and hide with it.
+  bg->getComponent<eng::SpriteRenderer>()->setColor({1, 1, 1, 0.5f});
+  bg->getComponent<eng::SpriteRenderer>()->setEnabled(false);
+  eng::Engine::step();
+  int strips = 0;
+  for (std::size_t i = 0; i < bg->childCount(); ++i) {
+    auto* strip = bg->child(i)->getComponent<eng::SpriteRenderer>();
+    if (!strip || !bg->child(i)->activeSelf()) continue;
+    ++strips;
+    EXPECT_FALSE(strip->enabled());
+    EXPECT_FLOAT_EQ(strip->color().a, 0.5f);
+    EXPECT_EQ(strip->sortingOrder(), -BackgroundCover::kBehind);
+  }
+  EXPECT_EQ(strips, 8);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Inject.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/flow/Menu.h"
+#include "game/flow/StoryFrame.h"
 #include "publisher/AD.h"
 #include "BuildPaths.h"
 
@@ -154,6 +158,52 @@ TEST_F(FlowTest, TheFrameIntroducesAStoryAndGoesToItsFirstGame) {
   ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("mj_g6_s1"); }, 15));
   EXPECT_TRUE(traced("sound", "name", "hp-18"));
   EXPECT_TRUE(eng::GameObject::findByName("MenuController") == nullptr);
+}
+
+// The frame shows the background of the chosen story at once, and decodes no other: the one it
+// shows is decoded ahead while the scene's file is read, and goes with the scene.
+TEST_F(FlowTest, TheFrameShowsOnlyTheChosenStorysBackground) {
+  start("MainMenu");
+  auto framesLoaded = [] {
+    std::vector<std::string> frames;
+    for (const auto& path : eng::Sprite::cachedPaths())
+      if (path.find("story_frame_") != std::string::npos) frames.push_back(path);
+    return frames;
+  };
+  for (int id : {2, 6, 0, 7, 3}) {
+    const std::string frame = "Sprites/Backgrounds/story_frame_" + std::to_string(id);
+    GlobalVariables::birthday_id = id;
+    // Reading the file starts decoding the frame to be shown, and only that one.
+    ASSERT_NE(eng::SceneFileLoader::buildScene("CharacterSelection", /*construct=*/false), nullptr);
+    EXPECT_FALSE(eng::Sprite::prefetch(frame)) << id << ": on its way already";
+    EXPECT_TRUE(eng::Sprite::prefetch("Sprites/Backgrounds/story_frame_" + std::to_string((id + 1) % 8))) << id;
+    eng::Sprite::releaseUnused();
+
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::CharacterSelection);
+    ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("CharacterSelection"); }, 5)) << id;
+    auto* scene = eng::GameObject::findByName("StoryFrame")->getComponent<game::CharacterSelection>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->bgs.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+      auto& bg = scene->bgs[static_cast<std::size_t>(i)];
+      ASSERT_TRUE(bg) << id << " " << i;
+      EXPECT_EQ(bg->activeSelf(), i == id) << id << " " << i;
+      const auto& sprite = bg->getComponent<eng::SpriteRenderer>()->sprite();
+      if (i == id) {
+        ASSERT_NE(sprite, nullptr) << id;
+        EXPECT_EQ(sprite->path(), frame);
+      } else {
+        EXPECT_EQ(sprite, nullptr) << id << " " << i;
+      }
+    }
+    EXPECT_EQ(framesLoaded(), std::vector<std::string>{frame}) << id;
+
+    ASSERT_TRUE(game->runUntil([] { return !Zell::SceneLoader::in_transition(); }, 5));
+    ASSERT_TRUE(Zell::SceneLoader::IsSceneActive("CharacterSelection")) << id;
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::MainMenu);
+    ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
+    EXPECT_TRUE(framesLoaded().empty()) << id << ": released with its scene";
+  }
 }
 
 TEST_F(FlowTest, ClosingAStoryPlaysItsLineAndReturnsToTheSelector) {

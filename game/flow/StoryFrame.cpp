@@ -1,10 +1,15 @@
 #include "game/flow/StoryFrame.h"
 
+#include <functional>
+
 #include "audio/AudioController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Input.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/render/SpriteRenderer.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "publisher/AD.h"
@@ -17,7 +22,34 @@ void CharacterSelection::awake() {
   bg_id = GlobalVariables::birthday_id;
   for (std::size_t i = 0; i < bgs.size(); ++i)
     if (bgs[i]) bgs[i]->setActive(static_cast<int>(i) == bg_id);
+  auto shown = static_cast<std::size_t>(bg_id);
+  if (bg_id >= 0 && shown < bgs.size() && shown < frames.size() && bgs[shown])
+    if (auto* background = bgs[shown]->getComponent<eng::SpriteRenderer>()) background->setSprite(frames[shown].get());
 }
+
+namespace {
+// While the story frame scene's file is read, the background it is going to show starts decoding.
+void prefetchShownFrame(const nlohmann::json& file) {
+  std::function<const nlohmann::json*(const nlohmann::json&)> find = [&](const nlohmann::json& objects) -> const nlohmann::json* {
+    if (!objects.is_array()) return nullptr;
+    for (const auto& object : objects) {
+      if (!object.is_object()) continue;
+      if (auto components = object.find("components"); components != object.end() && components->is_array())
+        for (const auto& c : *components)
+          if (c.is_object() && c.value("type", "") == "CharacterSelection") return &c;
+      if (auto children = object.find("children"); children != object.end())
+        if (const auto* c = find(*children)) return c;
+    }
+    return nullptr;
+  };
+  const auto* entry = file.is_object() && file.contains("objects") ? find(file["objects"]) : nullptr;
+  if (!entry || !entry->contains("frames") || !(*entry)["frames"].is_array()) return;
+  const auto& frames = (*entry)["frames"];
+  int id = GlobalVariables::birthday_id;
+  if (id >= 0 && static_cast<std::size_t>(id) < frames.size())
+    eng::Sprite::prefetch(eng::SpriteOnDemand::pathIn(frames[static_cast<std::size_t>(id)]));
+}
+}  // namespace
 
 void CharacterSelection::start() {
   struct Entry {
@@ -62,5 +94,13 @@ void BackToMainMenu::update() {
 
 }  // namespace game
 
-FB_COMPONENT(game::CharacterSelection, "CharacterSelection") { r.field("bgs", &game::CharacterSelection::bgs); }
+FB_COMPONENT(game::CharacterSelection, "CharacterSelection") {
+  r.field("bgs", &game::CharacterSelection::bgs).field("frames", &game::CharacterSelection::frames);
+}
 FB_COMPONENT(game::BackToMainMenu, "BackToMainMenu") {}
+
+FB_ENGINE_MODULE(eng::EngineModule{"StoryFrame", 21,
+                                   [](const eng::EngineConfig&) {
+                                     eng::SceneFileLoader::setPrepareHook("story frame", game::prefetchShownFrame);
+                                   },
+                                   [] { eng::SceneFileLoader::setPrepareHook("story frame", nullptr); }});

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 
 namespace game {
 
 class CharacterSelection : public eng::Component {
  public:
   std::vector<eng::Handle<eng::GameObject>> bgs;  // index = birthday_id
+  // The background each of them shows: only the shown one is decoded (ahead, while the scene's
+  // file is read).
+  std::vector<eng::SpriteOnDemand> frames;
   int bg_id = 0;
 
  protected:

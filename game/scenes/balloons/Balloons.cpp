@@ -11,6 +11,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/tween/Presentation.h"
 #include "engine/tween/Tween.h"
+#include "framework/fitting/ScreenFitting.h"
 #include "game/flow/GlobalVariables.h"
 
 namespace game {
@@ -57,14 +58,14 @@ void mj_g9_s1::BlowTheBalloon() {
 void mj_g9_s1::CameraZoomIn() {
   auto* cam = _camera.get();
   if (!cam) return;
-  tw::orthoSize(cam, 4, 1);
+  tw::orthoSize(cam, Zell::SmartAspectRatio::Fitted(*cam, 4), 1);
   tw::move(cam->gameObject(), {-3, -1.6f, -10}, 1);
 }
 
 void mj_g9_s1::CameraZoomOut() {
   auto* cam = _camera.get();
   if (!cam) return;
-  tw::orthoSize(cam, 6, 1);
+  tw::orthoSize(cam, Zell::SmartAspectRatio::Fitted(*cam, 6), 1);
   tw::move(cam->gameObject(), {0, -0.25f, -10}, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ads/ManagerGoogle.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "framework/fitting/ScreenFitting.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/scenes/balloons/Balloons.h"
 #include "game/testing/StorySceneTest.h"
@@ -127,6 +129,46 @@ TEST_F(BalloonSceneTest, TapsCountOnlyAtPapasPausesAndTheBlowHintRepeatsUntilThe
   game->runSeconds(second_pause + 10.5 - eng::Time::time());
   EXPECT_EQ(count("hp-35", tapped_at, second_pause + 9.9), 0);
   EXPECT_EQ(count("hp-35", second_pause + 9.9, second_pause + 10.2), 1);
+}
+
+// The zoom to Tessa's corner and back frames the same part of the room at every screen shape: the
+// area the 16:9 zoom shows stays wholly in view and fills it in one direction, and the zoom out
+// returns to the scene's own fitted view.
+TEST_F(BalloonSceneTest, TheZoomFramesTheSameAreaAtEveryScreenShape) {
+  begin();
+  // Only the zooms asked for here move the camera.
+  s->cancelAllInvokes();
+  bow->cancelAllInvokes();
+  struct Shape {
+    const char* name;
+    int w, h;
+  };
+  eng::Camera* cam = s->_camera.get();
+  ASSERT_NE(cam, nullptr);
+  for (const Shape& shape : {Shape{"16:9", 1920, 1080}, Shape{"4:3", 1024, 768}, Shape{"16:10", 1280, 800},
+                             Shape{"21:9", 2520, 1080}}) {
+    SCOPED_TRACE(shape.name);
+    eng::Screen::setSize(shape.w, shape.h);
+    game->step(2);
+    const float fitted = cam->orthographicSize();
+    s->CameraZoomIn();
+    game->runSeconds(1.2);
+    const eng::Vec3 lo = Zell::GetScreen::MinWorld(*cam), hi = Zell::GetScreen::MaxWorld(*cam);
+    // The 16:9 zoom: 4 units up and down from (-3, -1.6), 16/9 as wide.
+    const float hw = 4 * 16.0f / 9, hh = 4;
+    EXPECT_LE(lo.x, -3 - hw + 1e-3f);
+    EXPECT_GE(hi.x, -3 + hw - 1e-3f);
+    EXPECT_LE(lo.y, -1.6f - hh + 1e-3f);
+    EXPECT_GE(hi.y, -1.6f + hh - 1e-3f);
+    const bool fills_width = std::fabs((hi.x - lo.x) - 2 * hw) < 0.05f, fills_height = std::fabs((hi.y - lo.y) - 2 * hh) < 0.05f;
+    EXPECT_TRUE(fills_width || fills_height) << "visible " << hi.x - lo.x << " x " << hi.y - lo.y;
+    EXPECT_NEAR(cam->orthographicSize() / fitted, 4.0f / 6.0f, 1e-3f) << "the same share of the scene's fitted view";
+    s->CameraZoomOut();
+    game->runSeconds(1.2);
+    EXPECT_NEAR(cam->orthographicSize(), fitted, 1e-3f);
+  }
+  eng::Screen::setSize(1280, 720);
+  game->step(1);
 }
 
 TEST_F(BalloonSceneTest, ABalloonDroppedOffAFreeSpotGoesBackToTessaAndOneOnASpotStaysThere) {
