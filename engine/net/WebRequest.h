@@ -6,11 +6,12 @@
 //   auto req = eng::net::WebRequest::get("http://example.org/data.json");
 //   ... every frame: if (req->done()) { if (req->isError()) log(req->error()); else use(req->body()); }
 //
-// A request is not awaitable itself: a sequence (eng::Routine) polls it once a frame, with either
+// A request is not awaitable itself: a sequence (eng::Routine) polls it once a frame, with
 //   while (!req->done()) co_await eng::wait::nextFrame();
-//   co_await eng::wait::until([req] { return req->done(); });
-// and resumes in the frame whose start took in the result, since sequences run after that. The
-// sequence holds `req` meanwhile: a request whose last reference goes is aborted.
+// or, the same as one wait, co_await eng::wait::until([&req] { return req->done(); }) (by
+// reference: see eng::wait::until), and resumes in the frame whose start took in the result, since
+// sequences run after that. The sequence holds `req` meanwhile: a request whose last reference goes
+// is aborted.
 
 #include <atomic>
 #include <cstdint>

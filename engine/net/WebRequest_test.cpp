@@ -142,7 +142,7 @@ eng::Routine pollEachFrame(eng::net::WebRequestRef req, std::uint64_t& resumed) 
   resumed = eng::Time::frameCount();
 }
 eng::Routine waitUntilDone(eng::net::WebRequestRef req, std::uint64_t& resumed) {
-  co_await eng::wait::until([req] { return req->done(); });
+  co_await eng::wait::until([&req] { return req->done(); });
   resumed = eng::Time::frameCount();
 }
 
