@@ -7,10 +7,17 @@
 
 #include "audio/AudioController.h"
 #include "audio/AudioTestSession.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Workers.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "framework/Scenes.h"
+#include "BuildPaths.h"
 
 using namespace Zell::Audio;
 
@@ -213,4 +220,57 @@ TEST_F(AudioTest, StartOnlySettingsAreRefusedAfterTheStart) {
   EXPECT_EQ(request.stream_group, StreamGroup::FX);
   request.Start();
   EXPECT_TRUE(said("AudioController: Sound [fx2] playback has been already started"));
+}
+
+namespace {
+
+// A prop that names its sound as the game's props do: by the registry's name.
+struct NamedSoundProp : eng::Component {
+  std::string sound;
+};
+FB_COMPONENT(NamedSoundProp, "NamedSoundProp") { r.field("sound", &NamedSoundProp::sound); }
+
+}  // namespace
+
+// The sounds a scene's file names start decoding while it loads, so their first play does not wait
+// for them; the registry's other clips stay known by their headers alone.
+TEST(ClipRegistryTest, TheSoundsASceneNamesDecodeWhileItLoads) {
+  const eng::testing::AssetRoot root("fb-audio-scene-sounds");
+  root.buildList({"InitScene", "MainMenu", "ChoosBithday"});
+  root.write("scenes/ChoosBithday.json",
+             R"({"objects": [{"name": "Door", "components": [{"type": "NamedSoundProp", "sound": "Knock"}]}]})");
+  for (const char* name : {"Knock", "Other"})
+    root.copy(std::filesystem::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg",
+              std::string("resources/Sounds/NonLanguage/") + name + ".ogg");
+  {
+    auto o = root.options();
+    o.tweak = [&](eng::EngineConfig& c) { c.audio_out = root / "mix.wav"; };  // the mix goes somewhere
+    eng::testing::HeadlessGame game(o);
+    ASSERT_TRUE(game.ok());
+    // The start-up's own way to the first scene ends first.
+    ASSERT_TRUE(game.runUntil(
+        [] { return eng::SceneManager::activeSceneBuildIndex() > 0 && !Zell::SceneLoader::in_transition(); }, 20));
+    ClipRegistry::InitNonLanguage();
+    auto knock = ClipRegistry::FindSound("knock"), other = ClipRegistry::FindSound("other");
+    ASSERT_TRUE(knock && other);
+    EXPECT_FALSE(knock->decoded());
+
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::ChoosBithday, Zell::TransitionMethod::None);
+    game.step();  // the file is read
+    eng::Workers::drain();
+    EXPECT_TRUE(knock->decoded());
+    EXPECT_FALSE(other->decoded());
+    ASSERT_TRUE(game.runUntil([] { return eng::SceneManager::activeSceneName() == "ChoosBithday"; }, 3));
+
+    std::vector<std::string> errors;
+    const int sink = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
+      if (l >= eng::LogLevel::Error) errors.emplace_back(t);
+    });
+    EXPECT_FALSE(ClipRegistry::FindSound("nothing"));  // asked quietly
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(ClipRegistry::GetSound("nothing"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("LocalizationManager: Sound [nothing] not found!"), std::string::npos);
+    eng::log::removeSink(sink);
+  }
 }

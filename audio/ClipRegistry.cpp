@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "audio/AudioController.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 
 namespace Zell::Audio {
 
@@ -23,6 +25,15 @@ std::string lower(std::string s) {
 void fill(const std::string& folder, bool multilanguage) {
   for (auto& clip : platform::loadAllClips(folder)) ClipRegistry::AddSound(clip, multilanguage);
 }
+
+FB_ENGINE_MODULE(eng::EngineModule{
+    "ClipRegistry", -59,
+    [](const eng::EngineConfig&) {
+      eng::SceneFileLoader::setPrepareHook("sounds", [](const nlohmann::json& file) {
+        platform::prefetchClipsNamedIn(file, [](const std::string& name) { return ClipRegistry::FindSound(name); });
+      });
+    },
+    [] { eng::SceneFileLoader::setPrepareHook("sounds", nullptr); }});
 }  // namespace
 
 void ClipRegistry::InitNonLanguage() {
@@ -49,10 +60,15 @@ void ClipRegistry::AddSound(platform::ClipRef clip, bool multilanguage) {
 }
 
 platform::ClipRef ClipRegistry::GetSound(const std::string& name) {
+  if (auto clip = FindSound(name)) return clip;
+  eng::log::error("LocalizationManager: Sound [" + lower(name) + "] not found!");
+  return nullptr;
+}
+
+platform::ClipRef ClipRegistry::FindSound(const std::string& name) {
   std::string key = lower(name);
   if (auto it = M().language.find(key); it != M().language.end()) return it->second;
   if (auto it = M().nonlanguage.find(key); it != M().nonlanguage.end()) return it->second;
-  eng::log::error("LocalizationManager: Sound [" + key + "] not found!");
   return nullptr;
 }
 

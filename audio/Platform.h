@@ -2,6 +2,7 @@
 // The engine's audio as the sound framework uses it: clips, sources and the listener. Every call
 // into engine/audio goes through here.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ using Source = eng::AudioSource;
 
 inline std::string clipName(const ClipRef& c) { return c ? c->name() : std::string(); }
 inline float clipLength(const ClipRef& c) { return c ? static_cast<float>(c->length()) : 0.0f; }
+// Starts decoding what a scene file names (clip paths, and the names `lookup` knows) while it loads.
+inline void prefetchClipsNamedIn(const nlohmann::json& tree, const std::function<ClipRef(const std::string&)>& lookup) {
+  eng::AudioClips::prefetchNamedIn(tree, lookup);
+}
 inline std::vector<ClipRef> loadAllClips(const std::string& folder) {
   std::string f = folder;
   while (!f.empty() && f.back() == '/') f.pop_back();

@@ -1,8 +1,12 @@
-// Audio figures: mixing a frame's worth of sound for many voices, and decoding an Ogg clip.
+// Audio figures: mixing a frame's worth of sound for many voices, decoding an Ogg clip, and knowing
+// a language's voice lines by their headers.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -53,3 +57,22 @@ static void BM_DecodeOggClip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeOggClip);
+
+// Knowing every voice line of a language by its file's header (layout and length, nothing decoded),
+// as the start does for the start language.
+static void BM_ReadVoiceFolderHeaders(benchmark::State& state) {
+  const auto dir = std::filesystem::path(FB_GENERATED_ASSETS) / "resources" / "Sounds" / "MultiLanguage" / "Chinese";
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".ogg") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    state.SkipWithError("no generated voice lines");
+    return;
+  }
+  for (auto _ : state)
+    for (const auto& f : files) benchmark::DoNotOptimize(eng::AudioClip::readHeader(f));
+  state.counters["clips"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_ReadVoiceFolderHeaders)->Unit(benchmark::kMillisecond);

@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "engine/audio/AudioMixer.h"
@@ -169,20 +171,25 @@ AudioClip::PcmRef AudioClip::pcm() const {
   return pending->pcm;
 }
 
-void AudioClip::prefetch() const {
+void AudioClip::prefetch(bool urgent) const {
   if (owned_ || streamed_) return;  // a streamed clip decodes its pieces when a voice plays it
   auto self = weak_from_this().lock();
   if (!self) return;  // not shared: decoded when needed
   std::shared_ptr<PendingDecode> pending;
   {
     std::lock_guard lock(mutex_);
-    if (!weak_.expired() || pending_) return;
-    pending_ = std::make_shared<PendingDecode>();
+    if (!weak_.expired()) return;
+    // Already asked for: an urgent need still moves it ahead (whichever job claims it first decodes).
+    if (pending_ && !urgent) return;
+    if (!pending_) pending_ = std::make_shared<PendingDecode>();
     pending = pending_;
   }
-  Workers::submit([self, pending] {
+  if (pending->claimed.load()) return;  // being decoded
+  auto job = [self, pending] {
     if (!pending->claimed.exchange(true)) runDecode(*self, *pending, &AudioClip::decodeFile);
-  });
+  };
+  if (urgent) Workers::submitUrgent(std::move(job));
+  else Workers::submit(std::move(job));
 }
 
 bool AudioClip::decoded() const {
@@ -503,10 +510,18 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
   }
   const auto size = static_cast<std::size_t>(in.tellg());
   // The first page holds the identification header (channels, rate), the next one starts with the
-  // comments.
-  std::vector<std::uint8_t> head(std::min<std::size_t>(size, 16384));
+  // comments, the last one (a page is at most 65307 bytes) ends with the total length. A short file
+  // (a voice line) is read once, whole; a longer one at its two ends.
+  constexpr std::size_t kHeadBytes = 16384, kTailBytes = 65536 + 4096;
+  const std::size_t head_size = size <= kHeadBytes + kTailBytes ? size : kHeadBytes;
+  std::unique_ptr<std::uint8_t[]> head_bytes(new std::uint8_t[std::max<std::size_t>(head_size, 1)]);
+  const std::span<const std::uint8_t> head(head_bytes.get(), head_size);
   in.seekg(0);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  in.read(reinterpret_cast<char*>(head_bytes.get()), static_cast<std::streamsize>(head.size()));
+  if (!in) {
+    fail(error, "cannot read " + file.string());
+    return nullptr;
+  }
   std::size_t first = oggPageSize(head.data(), head.size());
   if (first == 0 || (head[5] & 0x02) == 0 || first > head.size()) {
     fail(error, "not an Ogg Vorbis stream");
@@ -526,12 +541,17 @@ std::shared_ptr<AudioClip> oggHeader(const fs::path& file, std::string* error) {
     return nullptr;
   }
   // The last page (end of stream, same serial, ending the file) holds the total length.
-  std::vector<std::uint8_t> tail(std::min<std::size_t>(size, 65536 + 4096));
-  in.seekg(static_cast<std::streamoff>(size - tail.size()));
-  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-  if (!in) {
-    fail(error, "cannot read " + file.string());
-    return nullptr;
+  std::unique_ptr<std::uint8_t[]> tail_bytes;
+  std::span<const std::uint8_t> tail = head;
+  if (head.size() < size) {
+    tail_bytes.reset(new std::uint8_t[kTailBytes]);
+    in.seekg(static_cast<std::streamoff>(size - kTailBytes));
+    in.read(reinterpret_cast<char*>(tail_bytes.get()), static_cast<std::streamsize>(kTailBytes));
+    if (!in) {
+      fail(error, "cannot read " + file.string());
+      return nullptr;
+    }
+    tail = std::span<const std::uint8_t>(tail_bytes.get(), kTailBytes);
   }
   for (std::size_t pos = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; pos-- > 0;) {
     const std::uint8_t* p = tail.data() + pos;
@@ -666,6 +686,45 @@ std::size_t AudioClips::cachedCount() {
   auto& c = cache();
   std::lock_guard lock(c.mutex);
   return c.clips.size();
+}
+
+std::size_t AudioClips::prefetchNamedIn(const nlohmann::json& tree, const std::function<AudioClipRef(const std::string&)>& lookup) {
+  if (!AudioMixer::instance().mixing()) return 0;  // nothing is heard: nothing is decoded
+  std::size_t started = 0;
+  std::set<const AudioClip*> seen;
+  std::set<std::string> templates_seen;
+  auto take = [&](const AudioClipRef& clip) {
+    if (!clip || clip->streamed() || clip->decoded() || !seen.insert(clip.get()).second) return;
+    clip->prefetch();
+    ++started;
+  };
+  std::function<void(const nlohmann::json&, int)> walk = [&](const nlohmann::json& j, int depth) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "template" && it->is_string()) {
+          if (depth < 8 && templates_seen.insert(it->get<std::string>()).second)
+            if (auto t = Resources::loadTemplate(it->get<std::string>())) walk(t->tree(), depth + 1);
+          continue;
+        }
+        // Object names, paths, references and types never name clips.
+        if (key == "ref" || key == "path" || key == "name" || key == "type") continue;
+        walk(*it, depth);
+      }
+    } else if (j.is_array()) {
+      for (const auto& v : j) walk(v, depth);
+    } else if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if (s.empty() || s.size() > 200) return;
+      if (s.rfind("Sounds/", 0) == 0) {
+        if (Resources::find(s, {".ogg", ".wav"})) take(load(s));
+      } else if (lookup) {
+        take(lookup(s));
+      }
+    }
+  };
+  walk(tree, 0);
+  return started;
 }
 
 bool FieldCodec<AudioClipRef>::read(const nlohmann::json& j, AudioClipRef& out, LoadContext& ctx) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,8 +56,9 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   // The samples (`samples() × channels()` values), decoding them now if nothing has yet; never null.
   // Thread-safe. Holding the reference keeps them in memory.
   PcmRef pcm() const;
-  // Starts decoding on a worker thread unless the samples are in memory or on their way.
-  void prefetch() const;
+  // Starts decoding on a worker thread unless the samples are in memory or on their way; `urgent`
+  // puts the decode ahead of the jobs waiting (a voice that has just started mixes it next frame).
+  void prefetch(bool urgent = false) const;
   // In memory now (made in code, or decoded and not let go since).
   bool decoded() const;
   // The value of channel `ch` at frame `frame` (0 outside the clip).
@@ -104,6 +106,12 @@ class AudioClips {
   static std::vector<AudioClipRef> loadFolder(std::string_view folder, bool recursive = true);
   static void clearCache();
   static std::size_t cachedCount();
+
+  // When the mix goes somewhere, starts decoding on the workers every clip a scene file (or any
+  // object tree, through the templates it names) names: resource paths under "Sounds/", and the
+  // strings `lookup` knows as clips (the sound framework's clip names). Returns how many it started.
+  static std::size_t prefetchNamedIn(const nlohmann::json& tree,
+                                     const std::function<AudioClipRef(const std::string&)>& lookup = nullptr);
 
   // Decoded samples kept for clips nobody is playing, in bytes (default 8 MB); clips beyond it go,
   // least recently used first, and are decoded again when next needed.

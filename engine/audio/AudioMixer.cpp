@@ -32,7 +32,7 @@ void AudioVoice::playVoice() {
   paused_ = false;
   playing_ = clip != nullptr;
   restream();
-  if (playing_ && !clip->streamed() && AudioMixer::instance().mixing()) clip->prefetch();
+  if (playing_ && !clip->streamed() && AudioMixer::instance().mixing()) clip->prefetch(/*urgent=*/true);
 }
 
 void AudioVoice::stopVoice() {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -352,6 +354,61 @@ TEST_F(AudioResources, PrefetchAndConcurrentNeedsDecodeEachClipOnce) {
   for (std::size_t t = 0; t < seen.size(); ++t)
     for (std::size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(seen[t][i], clips[(i + t) % clips.size()]->pcm().get());
   EXPECT_EQ(eng::AudioClips::decodeCount() - before, clips.size());
+}
+
+// While a scene loads, the clips its file names start decoding on the workers: by resource path or
+// by a name the sound framework knows, in the scene's own objects and in the templates they use.
+// Object names, music (streamed when played) and the clips nothing names stay as they are, and
+// nothing is decoded at all while the mix goes nowhere.
+TEST_F(AudioResources, TheClipsASceneFileNamesDecodeWhileItLoads) {
+  fs::path lazy = root_ / "resources" / "Sounds" / "Lazy";
+  fs::create_directories(lazy);
+  const fs::path fixtures = fs::path(FB_TEST_FIXTURES) / "audio";
+  for (const char* name : {"ByPath", "ByName", "InTemplate", "ObjectName", "Unnamed"})
+    fs::copy_file(fixtures / "tone_22050_mono_0.5s.ogg", lazy / (std::string(name) + ".ogg"));
+  fs::copy_file(fixtures / "sweep_44100_stereo_3s.ogg", lazy / "Music.ogg");
+  fs::create_directories(root_ / "resources" / "Props");
+  std::ofstream(root_ / "resources" / "Props" / "Bell.json")
+      << R"({"name": "Bell", "components": [{"type": "Ringer", "sounds": ["intemplate", "not_a_clip"]}]})";
+  const auto scene = nlohmann::json::parse(R"({"objects": [
+      {"name": "objectname", "components": [{"type": "Knock", "sound": "BYNAME", "clip": "Sounds/Lazy/ByPath",
+                                             "music": "Sounds/Lazy/Music", "gone": "Sounds/Lazy/Missing"}]},
+      {"template": "Props/Bell", "name": "Bell"},
+      {"template": "Props/Nowhere"}]})");
+  const double old_seconds = eng::AudioClips::streamSeconds();
+  eng::AudioClips::setStreamSeconds(1.0);
+  // The sound framework's names: every clip of the folder by its name in lower case.
+  auto lookup = [](const std::string& name) -> AudioClipRef {
+    static const std::map<std::string, std::string> names = {
+        {"bypath", "ByPath"}, {"byname", "ByName"},   {"intemplate", "InTemplate"},
+        {"objectname", "ObjectName"}, {"unnamed", "Unnamed"}, {"music", "Music"}};
+    std::string key = name;
+    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = names.find(key);
+    return it == names.end() ? nullptr : eng::AudioClips::load("Sounds/Lazy/" + it->second);
+  };
+  auto decoded = [&] {
+    std::vector<std::string> out;
+    for (const char* clip : {"ByPath", "ByName", "InTemplate", "ObjectName", "Unnamed", "Music"})
+      if (eng::AudioClips::load(std::string("Sounds/Lazy/") + clip)->decoded()) out.push_back(clip);
+    return out;
+  };
+  const std::size_t before = eng::AudioClips::decodeCount();
+  LogCapture log;
+  EXPECT_EQ(eng::AudioClips::prefetchNamedIn(scene, lookup), 0u);  // the mix goes nowhere
+  eng::Workers::drain();
+  EXPECT_TRUE(decoded().empty());
+
+  AudioMixer::instance().setMixing(true);
+  EXPECT_EQ(eng::AudioClips::prefetchNamedIn(scene, lookup), 3u);
+  eng::Workers::drain();
+  EXPECT_EQ(decoded(), (std::vector<std::string>{"ByPath", "ByName", "InTemplate"}));
+  EXPECT_EQ(eng::AudioClips::decodeCount() - before, 3u);
+  EXPECT_TRUE(eng::AudioClips::load("Sounds/Lazy/Music")->streamed());
+  EXPECT_EQ(eng::AudioClips::prefetchNamedIn(scene, lookup), 0u);  // in memory already
+  EXPECT_EQ(log.count("Missing"), 0);                              // a path that names no clip is no error here
+  AudioMixer::instance().setMixing(false);
+  eng::AudioClips::setStreamSeconds(old_seconds);
 }
 
 // ---------------------------------------------------------------- mixer
@@ -920,6 +977,34 @@ TEST(StatedLength, AClipLastsExactlyTheLengthItsFileStates) {
   ASSERT_TRUE(wrong);
   EXPECT_EQ(wrong->length(), 11026.0 / 22050.0);
   EXPECT_EQ(log.count("does not match"), 1);
+}
+
+// Every clip the game ships is known by its header exactly as its whole decode knows it (layout,
+// stored frames, the length it plays): what a scene is told a line lasts does not depend on whether
+// the line has been decoded yet.
+TEST(StatedLength, EveryShippedClipsHeaderGivesTheLengthOfItsDecode) {
+  eng::testing::HeadlessGame::Options o;  // the game's own assets
+  o.startup_routines = false;
+  eng::testing::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok());
+  std::size_t stated = 0;
+  for (const char* folder : {"Sounds/NonLanguage", "Sounds/MultiLanguage/Chinese", "Sounds/MultiLanguage/English"}) {
+    SCOPED_TRACE(folder);
+    const auto clips = eng::AudioClips::loadFolder(folder);
+    EXPECT_GT(clips.size(), 10u);
+    for (const auto& clip : clips) {
+      SCOPED_TRACE(clip->name());
+      if (clip->file().empty()) continue;  // decoded at load: its header is its decode
+      const auto whole = AudioClip::loadFile(clip->file());
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(clip->frequency(), whole->frequency());
+      EXPECT_EQ(clip->channels(), whole->channels());
+      EXPECT_EQ(clip->samples(), whole->samples());
+      EXPECT_EQ(clip->playFrames(), whole->playFrames());
+      stated += clip->playFrames() != static_cast<double>(clip->samples());
+    }
+  }
+  EXPECT_GT(stated, 0u);  // the voice lines play the length they state, not what they store
 }
 
 TEST(Workers, UrgentJobsRunBeforeTheQueuedOnes) {

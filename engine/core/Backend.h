@@ -22,6 +22,8 @@ class Backend {
   virtual SDL_Renderer* renderer() = 0;
   virtual void present() = 0;
   virtual bool headless() const = 0;
+  // The surface the renderer draws into, when the engine owns it (off-screen); null otherwise.
+  virtual SDL_Surface* targetSurface() { return nullptr; }
   bool closeRequested() const { return close_requested_; }
   // Writes what the renderer holds now (the frame just drawn, before presenting) as a PNG.
   bool capturePng(const std::filesystem::path& file);

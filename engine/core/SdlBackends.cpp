@@ -196,6 +196,7 @@ class HeadlessBackend final : public Backend {
   SDL_Renderer* renderer() override { return renderer_; }
   void present() override {}
   bool headless() const override { return true; }
+  SDL_Surface* targetSurface() override { return surface_; }
 
  private:
   SDL_Surface* surface_ = nullptr;

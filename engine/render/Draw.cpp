@@ -47,6 +47,51 @@ Caching caching() { return g_caching; }
 std::uint64_t frameNumber() { return g_frame; }
 void beginFrame() { ++g_frame; }
 
+namespace {
+SDL_Renderer* g_target_renderer = nullptr;
+SDL_Surface* g_target_surface = nullptr;
+
+bool g_pixel_loops = true;
+}  // namespace
+
+void setPixelLoops(bool enabled) { g_pixel_loops = enabled; }
+bool pixelLoops() { return g_pixel_loops; }
+
+void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
+  g_target_renderer = surface ? renderer : nullptr;
+  g_target_surface = renderer ? surface : nullptr;
+}
+
+bool hasPixelTarget(SDL_Renderer* renderer) { return renderer && renderer == g_target_renderer && g_target_surface; }
+
+bool pixelTarget(SDL_Renderer* renderer, raster::Target& out) {
+  if (!renderer || renderer != g_target_renderer || !g_target_surface) return false;
+  if (g_target_surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+      g_target_surface->format->format != SDL_PIXELFORMAT_RGB888)
+    return false;
+  out = raster::targetOf(g_target_surface);
+  if (SDL_RenderIsClipEnabled(renderer)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    SDL_Rect all{0, 0, out.width, out.height};
+    if (!SDL_IntersectRect(&clip, &all, &out.clip)) out.clip = {0, 0, 0, 0};
+  }
+  // What the renderer has queued goes first.
+  SDL_RenderFlush(renderer);
+  return true;
+}
+
+bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint c[4],
+                SDL_Color color) {
+  // The fourth corner must follow from the other three.
+  if (std::fabs(c[0].x + c[2].x - c[1].x - c[3].x) > 0.05f || std::fabs(c[0].y + c[2].y - c[1].y - c[3].y) > 0.05f)
+    return false;
+  raster::Target target;
+  if (!pixelTarget(renderer, target)) return false;
+  raster::drawQuad(target, image, region, c, color, raster::Mode::Blend);
+  return true;
+}
+
 bool uprightRect(const SDL_FPoint c[4], SDL_FRect& out, bool& mx, bool& my) {
   constexpr float eps = 0.01f;
   auto same = [](float a, float b) { return std::fabs(a - b) <= eps; };
@@ -269,8 +314,16 @@ void addFilledQuad(Mesh& mesh, const QuadSpec& q, FillMethod method, float amoun
   }
 }
 
-void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float bl[4], const float bu[4],
-                   const std::function<SDL_FPoint(Vec2)>& map) {
+namespace {
+// The 4x4 grid of a nine-slice quad: output points, and texture coordinates along each axis. On
+// an upright quad the points go to whole pixels, so that neighbouring slices meet without a gap.
+struct SliceGrid {
+  SDL_FPoint pos[4][4];  // [row from the bottom][column from the left]
+  float xs[4], ys[4];    // local
+  float us[4], vs[4];    // texture, lower-left origin
+};
+SliceGrid sliceGrid(const QuadSpec& q, const float bl[4], const float bu[4], const std::function<SDL_FPoint(Vec2)>& map) {
+  SliceGrid g;
   const Rect& r = q.local;
   // Borders never overlap: shrink them when the rectangle is smaller than both together.
   float sx = (bl[0] + bl[2]) > r.width && (bl[0] + bl[2]) > 0 ? r.width / (bl[0] + bl[2]) : 1;
@@ -279,15 +332,59 @@ void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float bl[4], const float
   float ys[4] = {r.y, r.y + bl[1] * sy, r.y + r.height - bl[3] * sy, r.y + r.height};
   float us[4] = {q.uv.x, q.uv.x + bu[0], q.uv.x + q.uv.width - bu[2], q.uv.x + q.uv.width};
   float vs[4] = {q.uv.y, q.uv.y + bu[1], q.uv.y + q.uv.height - bu[3], q.uv.y + q.uv.height};
+  for (int i = 0; i < 4; ++i) {
+    g.xs[i] = xs[i];
+    g.ys[i] = ys[i];
+    g.us[i] = us[i];
+    g.vs[i] = vs[i];
+  }
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) g.pos[j][i] = map({xs[i], ys[j]});
+  SDL_FPoint c[4] = {g.pos[0][0], g.pos[3][0], g.pos[3][3], g.pos[0][3]};
+  SDL_FRect box;
+  bool mx = false, my = false;
+  if (uprightRect(c, box, mx, my))
+    for (auto& row : g.pos)
+      for (auto& p : row) p = {std::round(p.x), std::round(p.y)};
+  return g;
+}
+}  // namespace
+
+void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float bl[4], const float bu[4],
+                   const std::function<SDL_FPoint(Vec2)>& map) {
+  SliceGrid g = sliceGrid(q, bl, bu, map);
   SDL_Color c = toSdlColor(q.color);
   int idx[4][4];
   for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) idx[j][i] = mesh.addVertex(map({xs[i], ys[j]}), c, sdlUv({us[i], vs[j]}));
+    for (int i = 0; i < 4; ++i) idx[j][i] = mesh.addVertex(g.pos[j][i], c, sdlUv({g.us[i], g.vs[j]}));
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+      if (g.xs[i + 1] - g.xs[i] <= 0 || g.ys[j + 1] - g.ys[j] <= 0) continue;
       mesh.addQuad(idx[j][i], idx[j + 1][i], idx[j + 1][i + 1], idx[j][i + 1]);
     }
+}
+
+bool drawSlicedPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const float border_px[4],
+                      const QuadSpec& q, const float border_local[4], const std::function<SDL_FPoint(Vec2)>& map) {
+  raster::Target target;
+  if (!pixelTarget(renderer, target)) return false;
+  float bu[4] = {0, 0, 0, 0};  // texture coordinates are not needed here, only texels
+  SliceGrid g = sliceGrid(q, border_local, bu, map);
+  // Texel columns from the left and rows from the top of the region.
+  int tx[4] = {0, static_cast<int>(std::lround(border_px[0])), region.w - static_cast<int>(std::lround(border_px[2])),
+               region.w};
+  int ty[4] = {region.h, region.h - static_cast<int>(std::lround(border_px[1])),
+               static_cast<int>(std::lround(border_px[3])), 0};  // by local row from the bottom
+  SDL_Color c = toSdlColor(q.color);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (g.xs[i + 1] - g.xs[i] <= 0 || g.ys[j + 1] - g.ys[j] <= 0) continue;
+      SDL_Rect part{region.x + tx[i], region.y + ty[j + 1], tx[i + 1] - tx[i], ty[j] - ty[j + 1]};
+      if (part.w <= 0 || part.h <= 0) continue;
+      SDL_FPoint corners[4] = {g.pos[j][i], g.pos[j + 1][i], g.pos[j + 1][i + 1], g.pos[j][i + 1]};
+      raster::drawQuad(target, image, part, corners, c, raster::Mode::Blend);
+    }
+  return true;
 }
 
 }  // namespace eng::draw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Raster.h"
 
 namespace eng {
 
@@ -29,6 +30,22 @@ void beginFrame();
 enum class Caching { Off, Steady, Eager };
 void setCaching(Caching mode);
 Caching caching();
+
+// The surface a renderer draws into when the frame is drawn off-screen (set before each frame; null
+// when there is none): images are then drawn by our own pixel loops instead of the renderer's.
+void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface);
+// Whether frames use a pixel target at all (on by default; off draws everything through the renderer).
+void setPixelLoops(bool enabled);
+bool pixelLoops();
+// The pixel target of `renderer` with its clip rectangle, once the drawing the renderer has queued is
+// done; false when it has none.
+bool pixelTarget(SDL_Renderer* renderer, raster::Target& out);
+bool hasPixelTarget(SDL_Renderer* renderer);
+// Draws a region of an image onto a quad (output pixels; the region's lower-left, upper-left,
+// upper-right and lower-right corners) straight into the pixel target, blended and tinted. False
+// (nothing drawn) when the renderer has no pixel target or the quad is not a parallelogram.
+bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint corners[4],
+                SDL_Color color);
 
 // Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
 using Projector = std::function<Vec2(Vec3)>;
@@ -100,6 +117,11 @@ void addQuad(Mesh& mesh, const QuadSpec& q, const std::function<SDL_FPoint(Vec2)
 // A nine-slice quad: borders in local units (l, b, r, t) and in uv units.
 void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float border_local[4], const float border_uv[4],
                    const std::function<SDL_FPoint(Vec2)>& map);
+
+// The same drawn by our own pixel loops into the renderer's pixel target, from the region of an
+// image with its borders in texels (l, b, r, t). False (nothing drawn) when there is no pixel target.
+bool drawSlicedPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const float border_px[4],
+                      const QuadSpec& q, const float border_local[4], const std::function<SDL_FPoint(Vec2)>& map);
 
 }  // namespace draw
 }  // namespace eng

@@ -56,6 +56,10 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
 
 void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
   if (!renderer) return;
+  // Drawn by our own pixel loops when the frame goes into the engine's off-screen surface.
+  SDL_Surface* target = nullptr;
+  if (Engine::running() && Engine::backend().renderer() == renderer) target = Engine::backend().targetSurface();
+  draw::setPixelTarget(renderer, draw::pixelLoops() ? target : nullptr);
   draw::beginFrame();
   ui::layoutAll();
   for (Camera* camera : Camera::allCameras()) drawCamera(*camera, renderer, width, height);
@@ -113,6 +117,8 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      Sprite::clearCache();
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
+                                     draw::setPixelTarget(nullptr, nullptr);
+                                     draw::setPixelLoops(true);
                                      SortingLayers::reset();
                                      draw::setCaching(draw::Caching::Steady);
                                      if (TTF_WasInit()) TTF_Quit();

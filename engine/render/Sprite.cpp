@@ -127,6 +127,11 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
   return texture_;
 }
 
+const raster::Pyramid& SpriteImage::pyramid() const {
+  if (!pyramid_) pyramid_ = std::make_unique<raster::Pyramid>(surface_, opaque_);
+  return *pyramid_;
+}
+
 Sprite::Sprite(std::string name, std::shared_ptr<SpriteImage> image, SDL_Rect region, Vec2 pivot, float ppu)
     : name_(std::move(name)), image_(std::move(image)), region_(region), pivot_(pivot), ppu_(ppu > 0 ? ppu : 100) {}
 
@@ -144,14 +149,30 @@ struct Resampled {
   int w = 0, h = 0;
   float ox = 0, oy = 0;  // the bounding box's corner relative to the upper-left image corner
   bool opaque = false;
+  // Kept as our own pixels when the frame goes into a surface, else as a texture of the renderer.
+  std::unique_ptr<raster::Stamp> stamp;
   SDL_Texture* texture = nullptr;
   SDL_Renderer* owner = nullptr;
   std::uint64_t generation = 0;
   std::uint64_t last_frame = 0;
+  int frames_drawn = 0;
 };
+// A shape without a copy yet: the frame it was last asked for, and in how many frames in a row.
+struct Asked {
+  std::uint64_t last_frame = 0;
+  int streak = 0;
+};
+// How long a sprite's shape must be held before it gets a copy: two frames, longer for a sprite
+// whose copies went unused (one that moves by small steps, holding a shape now and then).
+struct Habit {
+  ResampleKey last_copy{nullptr, {0, 0, 0, 0}};
+  int patience = 2;
+};
+constexpr int kMaxPatience = 64;
 struct ResampleCache {
   std::map<ResampleKey, Resampled> entries;
-  std::map<ResampleKey, std::uint64_t> asked;  // shapes without a copy yet: frame last asked for
+  std::map<ResampleKey, Asked> asked;
+  std::map<const Sprite*, Habit> habits;
   std::size_t bytes = 0;
 };
 ResampleCache& resampleCache() {
@@ -173,67 +194,10 @@ Sprite::~Sprite() {
   while (lo != c.entries.end() && lo->first.sprite == this) dropEntry(c, lo++);
   auto a = c.asked.lower_bound({this, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}});
   while (a != c.asked.end() && a->first.sprite == this) a = c.asked.erase(a);
+  c.habits.erase(this);
 }
 
-namespace {
-// Draws a region of an ARGB surface through the linear map (ex, ey: output pixels per texel along
-// the image's x and downward y) into a w x h surface whose top-left is (ox, oy) from the image's
-// upper-left corner; premultiplied averaging, so no dark fringes.
-SDL_Surface* resample(SDL_Surface* src, SDL_Rect reg, SDL_FPoint ex, SDL_FPoint ey, float ox, float oy, int w, int h,
-                      bool upright) {
-  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!dst) return nullptr;
-  const auto* sp = static_cast<const Uint32*>(src->pixels);
-  int spitch = src->pitch / 4;
-  auto* dp = static_cast<Uint32*>(dst->pixels);
-  int dpitch = dst->pitch / 4;
-  float det = ex.x * ey.y - ey.x * ex.y;
-  if (std::fabs(det) < 1e-9f) {
-    SDL_FillRect(dst, nullptr, 0);
-    return dst;
-  }
-  float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
-  float texels_per_pixel = std::max(1.0f / std::max(lx, 1e-6f), 1.0f / std::max(ly, 1e-6f));
-  int k = std::clamp(static_cast<int>(std::ceil(texels_per_pixel)), upright ? 1 : 2, 4);
-  float W = static_cast<float>(reg.w), H = static_cast<float>(reg.h);
-  auto texel = [&](int x, int y, float acc[4], float wgt) {
-    x = std::clamp(x, 0, reg.w - 1);
-    y = std::clamp(y, 0, reg.h - 1);
-    Uint32 p = sp[(reg.y + y) * spitch + reg.x + x];
-    float a = static_cast<float>(p >> 24) / 255.0f * wgt;
-    acc[0] += a;
-    acc[1] += static_cast<float>((p >> 16) & 0xFF) * a;
-    acc[2] += static_cast<float>((p >> 8) & 0xFF) * a;
-    acc[3] += static_cast<float>(p & 0xFF) * a;
-  };
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int b = 0; b < k; ++b)
-        for (int a = 0; a < k; ++a) {
-          float rx = ox + i + (a + 0.5f) / k, ry = oy + j + (b + 0.5f) / k;
-          float u = (ey.y * rx - ey.x * ry) / det, v = (-ex.y * rx + ex.x * ry) / det;
-          if (u < 0 || v < 0 || u > W || v > H) continue;  // outside the image: clear
-          float fx = u - 0.5f, fy = v - 0.5f;
-          int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-          float tx = fx - x0, ty = fy - y0;
-          texel(x0, y0, acc, (1 - tx) * (1 - ty));
-          texel(x0 + 1, y0, acc, tx * (1 - ty));
-          texel(x0, y0 + 1, acc, (1 - tx) * ty);
-          texel(x0 + 1, y0 + 1, acc, tx * ty);
-        }
-      float a = acc[0] / static_cast<float>(k * k);
-      Uint32 out = 0;
-      if (a > 0) {
-        auto ch = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0], 0.0f, 255.0f) + 0.5f); };
-        out = (static_cast<Uint32>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f) << 24) | (ch(acc[1]) << 16) |
-              (ch(acc[2]) << 8) | ch(acc[3]);
-      }
-      dp[j * dpitch + i] = out;
-    }
-  return dst;
-}
-}  // namespace
+std::size_t Sprite::resampledCopies() { return resampleCache().entries.size(); }
 
 bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], SDL_Color color) const {
   if (!renderer || !image_->surface() || region_.w <= 0 || region_.h <= 0 || draw::caching() == draw::Caching::Off)
@@ -260,19 +224,32 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
   auto& cache = resampleCache();
   ResampleKey rk{this, key};
   auto it = cache.entries.find(rk);
-  if (it != cache.entries.end() && (it->second.owner != renderer || it->second.generation != gen)) {
+  if (it != cache.entries.end() && (it->second.owner != renderer || it->second.generation != gen ||
+                                  (it->second.stamp && !draw::hasPixelTarget(renderer)))) {
     dropEntry(cache, it);
     it = cache.entries.end();
   }
   if (it == cache.entries.end()) {
-    // Made once the same shape was asked for in the frame before too.
-    auto asked = cache.asked.find(rk);
-    if (draw::caching() != draw::Caching::Eager && (asked == cache.asked.end() || asked->second + 1 != frame)) {
-      if (asked == cache.asked.end() || asked->second != frame) cache.asked[rk] = frame;
-      if (cache.asked.size() > 4096) cache.asked.clear();
-      return false;
+    // Made once the same shape has been asked for in as many frames in a row as the sprite's
+    // patience asks.
+    Habit& habit = cache.habits[this];
+    if (draw::caching() != draw::Caching::Eager) {
+      Asked& a = cache.asked[rk];
+      if (a.last_frame != frame) {
+        a.streak = a.last_frame + 1 == frame ? a.streak + 1 : 1;
+        a.last_frame = frame;
+      }
+      if (a.streak < habit.patience) {
+        if (cache.asked.size() > 4096) cache.asked.clear();
+        return false;
+      }
+      cache.asked.erase(rk);
+      // The sprite's copy before this one: drawn for a while, or wasted?
+      if (auto last = cache.entries.find(habit.last_copy); habit.last_copy.sprite == this) {
+        bool used = last != cache.entries.end() && last->second.frames_drawn >= 3;
+        habit.patience = used ? std::max(2, habit.patience / 2) : std::min(kMaxPatience, habit.patience * 2);
+      }
     }
-    if (asked != cache.asked.end()) cache.asked.erase(asked);
     std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     // Keep within the budget: the copies not drawn for the longest time go first.
     while (cache.bytes + bytes > kResampleBudget && !cache.entries.empty()) {
@@ -284,13 +261,27 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     }
     if (cache.bytes + bytes > kResampleBudget) return false;
     bool upright = key[1] == 0 && key[2] == 0;
-    SDL_Surface* surf = resample(image_->surface(), region_, ex, ey, minx, miny, w, h, upright);
-    if (!surf) return false;
+    // Drawn by the same loops as a direct draw (so a sprite looks the same before and after it has
+    // a copy), with the upper-left corner on a whole pixel.
+    SDL_FPoint rel[4];
+    for (int i = 0; i < 4; ++i) rel[i] = {xs[i] - minx, ys[i] - miny};
+    auto stamp = std::make_unique<raster::Stamp>(w, h);
+    raster::drawQuad(stamp->target(), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
+                     raster::Mode::Replace);
     Resampled r;
-    r.texture = SDL_CreateTextureFromSurface(renderer, surf);
-    SDL_FreeSurface(surf);
-    if (!r.texture) return false;
-    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    raster::Target frame;
+    if (draw::pixelTarget(renderer, frame)) {
+      stamp->seal();
+      r.stamp = std::move(stamp);
+    } else {
+      SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(stamp->pixels()), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+      if (!surf) return false;
+      r.texture = SDL_CreateTextureFromSurface(renderer, surf);
+      SDL_FreeSurface(surf);
+      if (!r.texture) return false;
+      SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    }
     r.w = w;
     r.h = h;
     r.ox = minx;
@@ -301,11 +292,19 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     r.owner = renderer;
     r.generation = gen;
     cache.bytes += bytes;
-    it = cache.entries.emplace(rk, r).first;
+    it = cache.entries.emplace(rk, std::move(r)).first;
+    habit.last_copy = rk;
   }
   Resampled* hit = &it->second;
+  if (hit->last_frame != frame) ++hit->frames_drawn;
   hit->last_frame = frame;
-  SDL_Rect dst{static_cast<int>(p1.x + hit->ox), static_cast<int>(p1.y + hit->oy), hit->w, hit->h};
+  int dx = static_cast<int>(p1.x + hit->ox), dy = static_cast<int>(p1.y + hit->oy);
+  if (hit->stamp) {
+    raster::Target frame;
+    if (draw::pixelTarget(renderer, frame)) hit->stamp->draw(frame, dx, dy, color);
+    return true;
+  }
+  SDL_Rect dst{dx, dy, hit->w, hit->h};
   SDL_SetTextureColorMod(hit->texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(hit->texture, color.a);
   bool plain = hit->opaque && color.a == 255;

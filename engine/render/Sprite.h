@@ -14,6 +14,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
+#include "engine/render/Raster.h"
 
 namespace eng {
 
@@ -31,6 +32,8 @@ class SpriteImage {
   bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
+  // The pixels for our own drawing loops, with their reduced copies (made when first needed).
+  const raster::Pyramid& pyramid() const;
 
  private:
   SDL_Surface* surface_;
@@ -38,6 +41,7 @@ class SpriteImage {
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
+  mutable std::unique_ptr<raster::Pyramid> pyramid_;
 };
 
 class Sprite {
@@ -81,6 +85,8 @@ class Sprite {
   // A soft round white dot (default particle).
   static const std::shared_ptr<const Sprite>& dot();
   static void clearCache();
+  // How many resampled copies are kept now (for all sprites).
+  static std::size_t resampledCopies();
   // The resource paths of the sprites loaded so far, sorted.
   static std::vector<std::string> cachedPaths();
   // Starts decoding the image of a sprite path on a worker thread, so that its load finds it

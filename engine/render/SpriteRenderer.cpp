@@ -31,9 +31,7 @@ std::array<Vec3, 4> SpriteRenderer::worldCorners() const {
 }
 
 void SpriteRenderer::draw(RenderContext& ctx) {
-  if (!sprite_ref || tint.a <= 0) return;
-  SDL_Texture* tex = sprite_ref->image()->texture(ctx.renderer);
-  if (!tex) return;
+  if (!sprite_ref || tint.a <= 0 || !sprite_ref->image()->surface()) return;
   auto corners = worldCorners();
   SDL_FPoint p[4];
   float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
@@ -57,9 +55,13 @@ void SpriteRenderer::draw(RenderContext& ctx) {
     std::swap(q[0], q[1]);
     std::swap(q[3], q[2]);
   }
-  // A sprite that keeps its look is copied from a resampled texture; upright ones are scaled copies
-  // meanwhile; turned ones go through triangles.
+  // A sprite that keeps its look is copied from a resampled texture; meanwhile it is drawn by our
+  // own pixel loops when the frame goes into a surface, else by a scaled copy (upright) or triangles.
   if (sprite_ref->drawResampled(ctx.renderer, q, c)) return;
+  if (draw::drawPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), q, c)) return;
+  // Only the renderer's own drawing needs a texture of the image.
+  SDL_Texture* tex = sprite_ref->image()->texture(ctx.renderer);
+  if (!tex) return;
   {
     SDL_Rect src = sprite_ref->region();
     if (draw::blitUpright(ctx.renderer, tex, &src, q, c, false, false, sprite_ref->image()->opaque())) return;

@@ -182,10 +182,15 @@ TEST(CameraTest, DepthOrderActivationAndRotation) {
 
 // 200x100 output; the camera sees 2x1 world units, so one unit is 100 pixels and the world origin
 // is the screen's centre (100, 50).
-// Every case runs twice: sprites drawn directly, and from resampled copies.
-class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
+// Every case runs three times: sprites drawn directly by our pixel loops, directly through the
+// renderer (as into a window), and from resampled copies.
+enum class PixelPath { Loops, Renderer, Copies };
+class PixelFixture : public ::testing::TestWithParam<PixelPath> {
  protected:
-  void TearDown() override { draw::setCaching(draw::Caching::Steady); }
+  void TearDown() override {
+    draw::setCaching(draw::Caching::Steady);
+    draw::setPixelLoops(true);
+  }
   void SetUp() override {
     session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
     session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
@@ -198,7 +203,8 @@ class PixelFixture : public ::testing::TestWithParam<draw::Caching> {
     cam_ = go->addComponent<Camera>();
     cam_->setOrthographicSize(0.5f);
     cam_->background_color = Color::fromHex(0x202020FF);
-    draw::setCaching(GetParam());
+    draw::setCaching(GetParam() == PixelPath::Copies ? draw::Caching::Eager : draw::Caching::Off);
+    draw::setPixelLoops(GetParam() != PixelPath::Renderer);
   }
   SpriteRenderer* sprite(const char* path, Vec3 pos) {
     GameObject* go = GameObject::create(path);
@@ -302,6 +308,36 @@ TEST_P(PixelFixture, LinesAndFilledImagesAndOverlayCanvasOnTop) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(150, 50), 0xFFFF00FF));
 }
 
+// A nine-slice image at a fractional canvas scale and place: its slices meet without gaps or
+// overlaps, which a partly transparent colour would show as lighter or darker lines.
+TEST_P(PixelFixture, SlicedImagesHaveNoSeams) {
+  session_.writeSprite("Sprites/Test/panel", 24, 24, 0x80FF0000, 0x80FF0000, {{"border", {7, 7, 7, 7}}});
+  GameObject* cgo = GameObject::create("Canvas");
+  cgo->addComponent<ui::RectTransform>();
+  auto* canvas = cgo->addComponent<ui::Canvas>();
+  canvas->setScaleFactor(0.737f);
+  GameObject* igo = GameObject::create("Panel");
+  igo->setParent(cgo, false);
+  auto* rt = igo->addComponent<ui::RectTransform>();
+  rt->setSizeDelta({151.3f, 83.9f});
+  rt->setAnchoredPosition({3.3f, 1.7f});
+  auto* img = igo->addComponent<ui::Image>();
+  img->setSprite(Sprite::load("Test/panel"));
+  ASSERT_NE(img->sprite(), nullptr);
+  img->image_type = ui::ImageType::Sliced;
+  for (int frame = 0; frame < 3; ++frame) {
+    PresentationSession::drawNow();
+    // The panel covers about (100 + 2.4) +- 55.8 by (50 + 1.3) +- 30.9; look inside its rim.
+    Uint32 first = PresentationSession::pixel(102, 51);
+    EXPECT_FALSE(colorNear(first, 0xFF202020));
+    int seams = 0;
+    for (int y = 22; y <= 80; ++y)
+      for (int x = 49; x <= 156; ++x) seams += !colorNear(PresentationSession::pixel(x, y), first, 2);
+    EXPECT_EQ(seams, 0) << "frame " << frame;
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(40, 51), 0xFF202020));  // outside
+  }
+}
+
 TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   nlohmann::json tmpl = {
       {"name", "Prop"},
@@ -326,8 +362,10 @@ TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(draw::Caching::Off, draw::Caching::Eager),
-                         [](const auto& info) { return info.param == draw::Caching::Off ? "Direct" : "Resampled"; });
+INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(PixelPath::Loops, PixelPath::Renderer, PixelPath::Copies),
+                         [](const auto& info) {
+                           return info.param == PixelPath::Loops ? "Direct" : info.param == PixelPath::Renderer ? "Renderer" : "Resampled";
+                         });
 
 // A sprite that keeps its shape is drawn directly in its first frame and from a copy after that;
 // both look the same.
@@ -353,6 +391,36 @@ TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
   }
   EXPECT_TRUE(colorNear(frames[2].front(), 0xFFFFFF00));  // mirrored: yellow on the left
   EXPECT_TRUE(colorNear(frames[2].back(), 0xFF00FF00));
+}
+
+// A still sprite gets its copy in its second frame; one that holds each shape for only two frames
+// (a slow wobble) stops getting copies after a few go unused, and gets one again once it stays still.
+TEST(ResampleTest, CopiesAreMadeForSpritesThatStayStill) {
+  PresentationSession session(200, 100, "patience");
+  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+  ASSERT_TRUE(session.start());
+  draw::setCaching(draw::Caching::Steady);
+  GameObject* cam = GameObject::create("cam");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
+  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
+  ASSERT_TRUE(sr->setSprite("Test/halves"));
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 0u);
+  PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), 1u);
+
+  std::size_t before = Sprite::resampledCopies();
+  for (int step = 0; step < 30; ++step) {
+    sr->transform().setLocalScale({1.0f + 0.01f * static_cast<float>(step + 1), 1, 1});
+    PresentationSession::drawNow();
+    PresentationSession::drawNow();
+  }
+  EXPECT_LE(Sprite::resampledCopies() - before, 3u);  // not one for each of the 30 shapes
+
+  before = Sprite::resampledCopies();
+  for (int f = 0; f < 70; ++f) PresentationSession::drawNow();
+  EXPECT_EQ(Sprite::resampledCopies(), before + 1);
 }
 
 // ---------------------------------------------------------------- particles

@@ -72,9 +72,9 @@ void Image::drawGraphic(UiDrawContext& ctx) {
   draw::QuadSpec q;
   q.local = rt->rect();
   q.color = c;
-  SDL_Texture* tex = nullptr;
+  // Only the renderer's own drawing needs a texture of the image: made when it comes to that.
+  auto texture = [&]() -> SDL_Texture* { return sprite_ref ? sprite_ref->image()->texture(ctx.renderer) : nullptr; };
   if (sprite_ref) {
-    tex = sprite_ref->image()->texture(ctx.renderer);
     const SpriteImage& img = *sprite_ref->image();
     SDL_Rect reg = sprite_ref->region();
     float iw = static_cast<float>(img.width()), ih = static_cast<float>(img.height());
@@ -112,8 +112,9 @@ void Image::drawGraphic(UiDrawContext& ctx) {
         return;
       }
       if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;
+      if (draw::drawPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), p, col)) return;
       SDL_Rect src = sprite_ref->region();
-      if (draw::blitUpright(ctx.renderer, tex, &src, p, col, false, false, sprite_ref->image()->opaque())) return;
+      if (draw::blitUpright(ctx.renderer, texture(), &src, p, col, false, false, sprite_ref->image()->opaque())) return;
     }
   }
   ctx.mesh.clear();
@@ -125,11 +126,13 @@ void Image::drawGraphic(UiDrawContext& ctx) {
     float bl[4] = {b[0] * k, b[1] * k, b[2] * k, b[3] * k};
     float iw = static_cast<float>(sprite_ref->image()->width()), ih = static_cast<float>(sprite_ref->image()->height());
     float bu[4] = {b[0] / iw, b[1] / ih, b[2] / iw, b[3] / ih};
+    if (draw::drawSlicedPixels(ctx.renderer, sprite_ref->image()->pyramid(), sprite_ref->region(), b, q, bl, map))
+      return;
     draw::addSlicedQuad(ctx.mesh, q, bl, bu, map);
   } else {
     draw::addQuad(ctx.mesh, q, map);
   }
-  ctx.mesh.draw(ctx.renderer, tex);
+  ctx.mesh.draw(ctx.renderer, texture());
 }
 
 // ---------------------------------------------------------------- text

@@ -216,7 +216,10 @@ void BackgroundCover::Cover() {
   if (!source || !camera) return;
   const eng::SpriteRef& sprite = source->sprite();
   if (!sprite) return;
-  if (sprite != built_for_) reach_ = {};
+  if (sprite != built_for_) {
+    reach_ = {};
+    under_ = 0;
+  }
   // The visible area in the background's own units.
   const eng::Vec3 lo = GetScreen::MinWorld(*camera), hi = GetScreen::MaxWorld(*camera);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -238,16 +241,25 @@ void BackgroundCover::Cover() {
   }
   const SDL_Rect region = sprite->region();
   const float ppu = sprite->pixelsPerUnit();
+  // The strips begin under the background, this many screen pixels inside its edges: where the
+  // background's edge and a strip's meet within one screen pixel, the screen shows no seam.
+  const float screen_pixel = std::max((x1 - x0) / static_cast<float>(std::max(1, eng::Screen::width())),
+                                      (y1 - y0) / static_cast<float>(std::max(1, eng::Screen::height())));
+  const int under = std::max(1, static_cast<int>(std::ceil(kUnderScreenPixels * screen_pixel * ppu)));
+  bool grow = sprite != built_for_;
+  if (under > under_) {
+    under_ = under;
+    grow = true;
+  }
   // A stretched line reaches any distance; a mirror no further than the image.
   auto pixels = [&](float beyond, int limit, Mode how) {
     if (beyond <= 0) return 0;
-    const int px = static_cast<int>(std::ceil(beyond * ppu));
+    const int px = static_cast<int>(std::ceil(beyond * ppu)) + under_;
     const int stepped = (px + kStep - 1) / kStep * kStep;
     return how == Mode::Stretch ? stepped : std::min(limit, stepped);
   };
   const std::array<int, 4> need{pixels(left - x0, region.w, sides), pixels(bottom - y0, region.h, ends),
                                 pixels(x1 - right, region.w, sides), pixels(y1 - top, region.h, ends)};
-  bool grow = sprite != built_for_;
   for (std::size_t i = 0; i < 4; ++i)
     if (need[i] > reach_[i]) {
       reach_[i] = need[i];
@@ -282,10 +294,11 @@ void BackgroundCover::build() {
       }
       const int w = sides == Mode::Stretch && ix != 0 ? 1 : reach_x, h = ends == Mode::Stretch && iy != 0 ? 1 : reach_y;
       const SDL_Rect part{sx > 0 ? r.x + r.w - w : r.x, sy < 0 ? r.y + r.h - h : r.y, w, h};
-      // Hung from the edge it continues, reaching outwards.
+      // Hung from the edge it continues (a little under the background), reaching outwards.
       const eng::Vec2 hang{ix < 0 ? 1.0f : ix > 0 ? 0.0f : pivot.x, iy < 0 ? 1.0f : iy > 0 ? 0.0f : pivot.y};
-      const float px = ix < 0 ? -pivot.x * size.x : ix > 0 ? (1 - pivot.x) * size.x : 0;
-      const float py = iy < 0 ? -pivot.y * size.y : iy > 0 ? (1 - pivot.y) * size.y : 0;
+      const float under = static_cast<float>(under_) / ppu;
+      const float px = ix < 0 ? -pivot.x * size.x + under : ix > 0 ? (1 - pivot.x) * size.x - under : 0;
+      const float py = iy < 0 ? -pivot.y * size.y + under : iy > 0 ? (1 - pivot.y) * size.y - under : 0;
       if (!strip) {
         eng::GameObject* go = eng::GameObject::create(kStripName);
         go->setParent(gameObject(), false);

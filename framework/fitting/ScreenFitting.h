@@ -123,6 +123,9 @@ class BackgroundCover : public eng::Component {
   static constexpr int kBehind = 100;
   // The strips grow in steps of this many image pixels.
   static constexpr int kStep = 32;
+  // The strips start this many screen pixels under the background's edges (so that no rounding of
+  // the two edges leaves a gap between them), at least one image pixel.
+  static constexpr float kUnderScreenPixels = 1;
   // A sprite from the background art, drawn in the "Background" layer.
   static bool IsBackground(const eng::SpriteRenderer& renderer);
   // Gives every background sprite under `root` (inactive ones too) a cover.
@@ -131,8 +134,10 @@ class BackgroundCover : public eng::Component {
   BackgroundCover() = default;
   BackgroundCover(const BackgroundCover& o) : Component(o), sides(o.sides), ends(o.ends) {}
 
-  // Image pixels the strips reach beyond the left, bottom, right and top edges.
+  // Image pixels the strips reach from where they start (under the left, bottom, right and top
+  // edges), and how far under the edges they start.
   const std::array<int, 4>& reach() const { return reach_; }
+  int under() const { return under_; }
   // Grows the strips as far as the camera's visible area now needs.
   void Cover();
 
@@ -147,6 +152,7 @@ class BackgroundCover : public eng::Component {
   eng::Handle<eng::SpriteRenderer> source_;
   eng::SpriteRef built_for_;
   std::array<int, 4> reach_{};
+  int under_ = 0;
   std::array<eng::Handle<eng::SpriteRenderer>, 8> strips_;
 };
 

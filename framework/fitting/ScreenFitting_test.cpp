@@ -227,8 +227,8 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
     };
     auto visible = [&](float x, float y) { return std::fabs(x) * ppx < c.w / 2.0f - 1 && std::fabs(y) * ppx < c.h / 2.0f - 1; };
     int bars = 0;
-    for (int y = 0; y < c.h; y += 3)
-      for (int x = 0; x < c.w; x += 3)
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
         if (eng::testing::colorNear(eng::testing::PresentationSession::pixel(x, y), kClear, 20)) ++bars;
     EXPECT_EQ(bars, 0);
     // Just beyond an edge its band again; a unit beyond, the middle (where the screen reaches that far).
@@ -246,6 +246,52 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
     // The background itself stays where it was authored, at its size: the play area does not move.
     EXPECT_EQ(bg->transform().position().x, 0);
     EXPECT_EQ(bg->transform().lossyScale().x, 1);
+  }
+}
+
+// Wherever the background and its strips meet, at any position between screen pixels, the screen
+// shows no line of the clear colour between them: the strips start a little under the background.
+TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
+  struct Case {
+    const char* name;
+    int w, h;
+    eng::Vec2 background, camera;
+  };
+  for (const Case& c : {Case{"4:3", 256, 192, {0.37f, -0.45f}, {0.13f, -1.11f}}, Case{"4:3", 256, 192, {-0.21f, 0.33f}, {0, 0.05f}},
+                        Case{"16:10", 256, 160, {0.05f, -0.93f}, {0.41f, 0.27f}}, Case{"19.5:9", 312, 144, {0.37f, -0.45f}, {0.13f, -1.11f}},
+                        Case{"21:9", 336, 144, {-0.29f, 0.11f}, {0.07f, -0.62f}}, Case{"21:9", 336, 144, {0.44f, 0}, {0, 0}}}) {
+    for (BackgroundCover::Mode mode : {BackgroundCover::Mode::Mirror, BackgroundCover::Mode::Stretch}) {
+      SCOPED_TRACE(testing::Message() << c.name << " background at " << c.background.x << ", " << c.background.y << ", camera at "
+                                      << c.camera.x << ", " << c.camera.y << (mode == BackgroundCover::Mode::Mirror ? ", mirrored" : ", stretched"));
+      eng::testing::PresentationSession session(c.w, c.h, "seam");
+      writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
+      std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
+      ASSERT_TRUE(session.start());
+      eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
+      cam_go->setTag("MainCamera");
+      cam_go->transform().setPosition({c.camera.x, c.camera.y, -10});
+      auto* camera = cam_go->addComponent<eng::Camera>();
+      camera->setOrthographicSize(6.1f);
+      camera->background_color = eng::Color::fromHex(0x000000FF);
+      eng::GameObject* root = eng::GameObject::create("Scene");
+      eng::GameObject* bg = eng::GameObject::create("Background");
+      bg->setParent(root);
+      bg->transform().setPosition({c.background.x, c.background.y, 0});
+      auto* sr = bg->addComponent<eng::SpriteRenderer>();
+      ASSERT_TRUE(sr->setSprite("Sprites/Backgrounds/banded"));
+      sr->setSortingLayerName("Background");
+      BackgroundCover::CoverAll(*root);
+      ASSERT_TRUE(bg->getComponent<BackgroundCover>());
+      bg->getComponent<BackgroundCover>()->sides = mode;
+      bg->getComponent<BackgroundCover>()->ends = mode;
+      eng::Engine::step();
+      eng::testing::PresentationSession::drawNow();
+      int bare = 0;
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (eng::testing::colorNear(eng::testing::PresentationSession::pixel(x, y), kClear, 20)) ++bare;
+      EXPECT_EQ(bare, 0);
+    }
   }
 }
 
