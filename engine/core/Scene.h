@@ -36,6 +36,9 @@ class Scene {
   std::vector<std::string> problems_;
   std::shared_ptr<const nlohmann::json> source_;  // the file, until its objects are built
   std::string file_;
+  // A build spread over frames: where it is in the file, its references still to resolve.
+  struct PartialBuild;
+  std::shared_ptr<PartialBuild> build_;
 };
 
 // A scene load in progress (asynchronous loads report progress over several frames).

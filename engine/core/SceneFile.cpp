@@ -1,6 +1,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -215,11 +216,20 @@ std::unique_ptr<Scene> SceneFileLoader::buildSceneFromJson(const std::string& na
   return scene;
 }
 
-void SceneFileLoader::constructPrepared(Scene& scene) {
-  if (!scene.source_) return;
-  auto source = std::move(scene.source_);
-  LoadContext ctx(scene.file_);
-  const nlohmann::json& file = *source;
+struct Scene::PartialBuild {
+  explicit PartialBuild(const std::string& file) : ctx(file) {}
+  LoadContext ctx;  // stays in place: the references still to resolve point at it
+  std::size_t next_root = 0;
+};
+
+void SceneFileLoader::constructPrepared(Scene& scene) { constructSome(scene, -1); }
+
+bool SceneFileLoader::constructSome(Scene& scene, double budget_ms) {
+  if (!scene.source_) return true;
+  const auto start = std::chrono::steady_clock::now();
+  if (!scene.build_) scene.build_ = std::make_shared<Scene::PartialBuild>(scene.file_);
+  LoadContext& ctx = scene.build_->ctx;
+  const nlohmann::json& file = *scene.source_;
   if (!file.contains("objects") || !file["objects"].is_array()) {
     if (!file.contains("objects")) {
       // An empty scene is fine; a scene without the key is just empty.
@@ -227,13 +237,21 @@ void SceneFileLoader::constructPrepared(Scene& scene) {
       ctx.problem("\"objects\" must be a list");
     }
   } else {
-    for (auto& tree : file["objects"]) {
-      GameObject* root = createObject(tree, nullptr, scene, ctx);
+    const nlohmann::json& objects = file["objects"];
+    std::size_t& next = scene.build_->next_root;
+    for (std::size_t built = 0; next < objects.size(); ++built) {
+      if (built > 0 && budget_ms >= 0 &&
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+        return false;
+      GameObject* root = createObject(objects[next++], nullptr, scene, ctx);
       if (root) ctx.addRoot(root);
     }
   }
   ctx.runFixups();
   scene.problems_ = ctx.problems();
+  scene.build_.reset();
+  scene.source_.reset();
+  return true;
 }
 
 GameObject* SceneFileLoader::instantiate(const Template& tmpl, GameObject* parent, std::optional<Vec3> position) {

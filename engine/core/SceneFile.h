@@ -41,6 +41,10 @@ class SceneFileLoader {
   static std::unique_ptr<Scene> buildSceneFromJson(const std::string& name, const nlohmann::json& file,
                                                    const std::string& file_label);
   static void constructPrepared(Scene& scene);
+  // Builds the objects of a read scene's file a few at a time: whole root objects until `budget_ms`
+  // have been spent (at least one; all of them with a negative budget). True once every object is
+  // built and the references are resolved.
+  static bool constructSome(Scene& scene, double budget_ms);
   // Called with a scene's file when an asynchronous load has read it, a frame before its objects
   // are built: a chance to start decoding what the scene will need; `ready` tells whether that work
   // is done (a load spread over frames builds the objects only then). An empty hook removes the name.

@@ -18,8 +18,9 @@ namespace {
 class Pool {
  public:
   Pool() {
+    // One core stays with the main thread; up to five decode a scene's images side by side.
     unsigned hw = std::thread::hardware_concurrency();
-    std::size_t n = hw > 1 ? std::min<std::size_t>(hw - 1, 3) : 0;
+    std::size_t n = hw > 1 ? std::min<std::size_t>(hw - 1, 5) : 0;
     for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
   }
   ~Pool() {

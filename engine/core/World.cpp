@@ -25,6 +25,7 @@ struct PendingLoad {
   bool async = false;
   int stage = 0;
   int waited = 0;  // frames the build waited for decodes started by the read
+  bool building = false;  // its objects are being built (over frames where loads are spread)
   std::shared_ptr<const nlohmann::json> file;
   std::unique_ptr<Scene> prepared;
   double started = 0;
@@ -418,16 +419,25 @@ void World::endOfFrame() {
   if (!load.async) {
     load.prepared = SceneFileLoader::buildScene(load.name);
   } else if (load.stage == 0) {
-    // Frame 1: read the file; frame 2: build the objects; frame 3: replace the scene.
+    // Frame 1: read the file; frame 2 (and more, where loads are spread): build the objects;
+    // the frame after: replace the scene.
     load.prepared = SceneFileLoader::buildScene(load.name, /*construct=*/false);
     load.stage = 1;
     if (load.op && load.prepared) load.op->progress = 0.3f;
   } else if (load.stage == 1) {
     constexpr int kMaxWaitFrames = 60;
-    if (w.spread_loads && load.prepared && !SceneFileLoader::prepareReady() && ++load.waited < kMaxWaitFrames) return;
-    if (load.prepared) SceneFileLoader::constructPrepared(*load.prepared);
-    load.stage = 2;
-    if (load.op && load.prepared) load.op->progress = 0.9f;
+    if (w.spread_loads && load.prepared && !load.building && !SceneFileLoader::prepareReady() &&
+        ++load.waited < kMaxWaitFrames)
+      return;
+    // Spread over frames, the objects are built a few milliseconds' worth per frame.
+    constexpr double kBuildMsPerFrame = 4;
+    load.building = true;
+    bool built = true;
+    if (load.prepared) built = SceneFileLoader::constructSome(*load.prepared, w.spread_loads ? kBuildMsPerFrame : -1);
+    if (built) {
+      load.stage = 2;
+      if (load.op && load.prepared) load.op->progress = 0.9f;
+    }
   } else {
     load.stage = 3;
   }

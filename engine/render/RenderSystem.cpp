@@ -68,6 +68,11 @@ void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
 
 namespace {
 
+// Time a waiting load's frame may spend making the textures of the scene's images.
+constexpr double kTextureMsPerFrame = 4;
+// Time a frame may spend freeing the pixels of images gone.
+constexpr double kFreeMsPerFrame = 2;
+
 void frameSystem() {
   SDL_Renderer* r = Engine::backend().renderer();
   int w = 0, h = 0;
@@ -98,13 +103,24 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                        log::error(std::string("Presentation: cannot start the font library: ") +
                                                   TTF_GetError());
                                      SortingLayers::load();
-                                     // A scene's images are decoded on the workers while it loads;
-                                     // those of the scene before go once nothing holds them.
+                                     // A scene's images are decoded on the workers while it loads,
+                                     // and their textures made a few at a time in the frames it
+                                     // waits for them; those of the scene before go once nothing
+                                     // holds them.
                                      SceneFileLoader::setPrepareHook(
                                          "sprites", [](const nlohmann::json& file) { Sprite::prefetchNamedIn(file); },
-                                         [] { return Sprite::prefetchesDone(); });
+                                         [] {
+                                           const bool decoded = Sprite::prefetchesDone();
+                                           return Sprite::makePrefetchedTextures(Engine::backend().renderer(),
+                                                                                 kTextureMsPerFrame) &&
+                                                  decoded;
+                                         });
                                      spriteReleaseToken() = SceneManager::sceneLoaded().add(
                                          [](Scene&, const std::string&) { Sprite::releaseUnused(); });
+                                     // On a real clock their pixels are freed over the next frames.
+                                     Sprite::setParkFreedPixels(SceneManager::spreadLoads());
+                                     Engine::addSystem(Phase::EndOfFrame, "sprites.free",
+                                                       [] { Sprite::freeParkedPixels(kFreeMsPerFrame); });
                                      Engine::addSystem(Phase::Input, "ui.pointer", pointerSystem, -1000);
                                      Engine::addSystem(Phase::Render, "render.frame", frameSystem, 0);
                                    },
@@ -115,6 +131,7 @@ FB_ENGINE_MODULE(eng::EngineModule{"presentation", 20,
                                      ui::resetPointerState();
                                      Renderer::clearRegistry();
                                      Sprite::clearCache();
+                                     Sprite::setParkFreedPixels(false);
                                      text::Fonts::reset();
                                      releaseSpriteTextures();
                                      draw::setPixelTarget(nullptr, nullptr);

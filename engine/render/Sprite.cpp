@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Workers.h"
 #include "engine/render/Draw.h"
+#include "engine/render/PngDecode.h"
 
 namespace eng {
 
@@ -39,6 +41,9 @@ struct SpriteCache {
   std::map<std::string, std::shared_ptr<PendingImage>> pending;  // by file; main thread only
   // The images in use, by file: two paths naming one file (with and without "Sprites/") share it.
   std::map<std::string, std::weak_ptr<SpriteImage>, std::less<>> images;
+  // The file each path was found at (a scene's read and its build both look for it, and later
+  // scenes name many of the same images): the files of a session stay where they are.
+  std::map<std::string, std::filesystem::path, std::less<>> located;
 };
 SpriteCache& cache() {
   static SpriteCache c;
@@ -54,6 +59,11 @@ SDL_Surface* toArgb(SDL_Surface* s) {
 }
 
 std::shared_ptr<SpriteImage> decodeImage(const std::string& file, std::string& error) {
+  // The game's own files take the quick way; any other kind of image the general one.
+  if (file.ends_with(".png")) {
+    png::Decoded quick = png::decodeFileArgb(file);
+    if (quick.status == png::Status::Ok) return std::make_shared<SpriteImage>(quick.surface, quick.opaque);
+  }
   SDL_Surface* surface = toArgb(IMG_Load(file.c_str()));
   if (!surface) {
     error = IMG_GetError();
@@ -65,6 +75,8 @@ std::shared_ptr<SpriteImage> decodeImage(const std::string& file, std::string& e
 void decodeInto(PendingImage& p, const std::string& file) {
   std::string error;
   auto image = decodeImage(file, error);
+  // What the first draw would work out (where its rows have something), worked out here instead.
+  if (image) image->pyramid().level(0);
   {
     std::lock_guard lock(p.mutex);
     p.image = std::move(image);
@@ -91,8 +103,11 @@ std::shared_ptr<SpriteImage> takeImage(const std::string& file, std::string& err
 }
 
 std::optional<std::filesystem::path> findImage(const std::string& path) {
+  auto& located = cache().located;
+  if (auto it = located.find(path); it != located.end()) return it->second;
   auto file = Resources::find(path, {".png"});
   if (!file && path.rfind("Sprites/", 0) != 0) file = Resources::find("Sprites/" + path, {".png"});
+  if (file) located.emplace(path, *file);
   return file;
 }
 }  // namespace
@@ -110,9 +125,30 @@ SpriteImage::SpriteImage(SDL_Surface* surface) : surface_(surface) {
       }
 }
 
+SpriteImage::SpriteImage(SDL_Surface* surface, bool opaque) : surface_(surface), opaque_(opaque) {}
+
+namespace {
+// The pixels of images gone, waiting to be freed (main thread only).
+struct ParkedPixels {
+  SDL_Surface* surface;
+  SDL_Texture* texture;
+  std::uint64_t texture_generation;
+};
+bool park_freed_pixels = false;
+std::vector<ParkedPixels>& parkedPixels() {
+  static std::vector<ParkedPixels> parked;
+  return parked;
+}
+void freePixels(const ParkedPixels& p) {
+  if (p.texture && p.texture_generation == draw::rendererGeneration()) SDL_DestroyTexture(p.texture);
+  if (p.surface) SDL_FreeSurface(p.surface);
+}
+}  // namespace
+
 SpriteImage::~SpriteImage() {
-  if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
-  if (surface_) SDL_FreeSurface(surface_);
+  const ParkedPixels pixels{surface_, texture_, texture_generation_};
+  if (park_freed_pixels) parkedPixels().push_back(pixels);
+  else freePixels(pixels);
 }
 
 SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
@@ -125,6 +161,10 @@ SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   else log::error(std::string("Sprite: cannot make a texture: ") + SDL_GetError());
   return texture_;
+}
+
+bool SpriteImage::hasTexture(SDL_Renderer* renderer) const {
+  return texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration();
 }
 
 const raster::Pyramid& SpriteImage::pyramid() const {
@@ -476,6 +516,7 @@ void Sprite::clearCache() {
   cache().loaded.clear();
   cache().missing.clear();
   cache().images.clear();
+  cache().located.clear();
 }
 
 bool Sprite::prefetch(std::string_view path_in) {
@@ -529,6 +570,52 @@ bool Sprite::prefetchesDone() {
     if (!p->done) return false;
   }
   return true;
+}
+
+bool Sprite::makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms) {
+  if (!renderer) return true;
+  const auto start = std::chrono::steady_clock::now();
+  bool all = true;
+  int made = 0;
+  for (auto& [file, p] : cache().pending) {
+    std::shared_ptr<SpriteImage> image;
+    {
+      std::lock_guard lock(p->mutex);
+      if (p->done) image = p->image;
+    }
+    if (!image) {
+      all = false;
+      continue;
+    }
+    if (image->hasTexture(renderer)) continue;
+    if (made > 0 &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms) {
+      all = false;
+      break;
+    }
+    image->texture(renderer);
+    ++made;
+  }
+  return all;
+}
+
+void Sprite::setParkFreedPixels(bool on) {
+  park_freed_pixels = on;
+  if (!on) freeParkedPixels(-1);
+}
+
+std::size_t Sprite::freeParkedPixels(double budget_ms) {
+  auto& parked = parkedPixels();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t freed = 0;
+  while (freed < parked.size()) {
+    if (freed > 0 && budget_ms >= 0 &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+      break;
+    freePixels(parked[freed++]);
+  }
+  parked.erase(parked.begin(), parked.begin() + static_cast<std::ptrdiff_t>(freed));
+  return parked.size();
 }
 
 std::size_t Sprite::releaseUnused() {

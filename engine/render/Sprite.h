@@ -22,6 +22,8 @@ namespace eng {
 class SpriteImage {
  public:
   explicit SpriteImage(SDL_Surface* surface);
+  // An ARGB8888 surface whose opacity is already known.
+  SpriteImage(SDL_Surface* surface, bool opaque);
   ~SpriteImage();
   SpriteImage(const SpriteImage&) = delete;
   SpriteImage& operator=(const SpriteImage&) = delete;
@@ -32,6 +34,8 @@ class SpriteImage {
   bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
+  // Whether `texture(renderer)` is made already.
+  bool hasTexture(SDL_Renderer* renderer) const;
   // The pixels for our own drawing loops, with their reduced copies (made when first needed).
   const raster::Pyramid& pyramid() const;
 
@@ -97,9 +101,21 @@ class Sprite {
   static void prefetchNamedIn(const nlohmann::json& tree);
   // Every image prefetched and not loaded yet has been decoded.
   static bool prefetchesDone();
+  // Makes the textures of the prefetched images decoded so far, until `budget_ms` have been spent
+  // (at least one), so that the first frame of their scene finds them made; true when every one of
+  // them has its texture.
+  static bool makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms);
   // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
   // ahead that no load took; the number of sprites let go.
   static std::size_t releaseUnused();
+  // While parking is on (where loads are spread over frames: a real clock), the pixels and texture
+  // of an image nothing holds any more are not freed at once but parked, and freed a few at a time
+  // by freeParkedPixels, so the frame that replaces a scene does not free all of the old scene's
+  // images. Turning it off frees every parked one.
+  static void setParkFreedPixels(bool on);
+  // Frees parked pixels until `budget_ms` have been spent (at least one; all with a negative
+  // budget); the number still parked.
+  static std::size_t freeParkedPixels(double budget_ms);
 
  private:
   static void dropPrefetched();

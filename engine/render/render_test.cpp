@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/Workers.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -593,15 +594,52 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   ASSERT_NE(two->getComponent<SpriteRenderer>()->sprite(), nullptr);
   EXPECT_EQ(two->getComponent<SpriteRenderer>()->sprite()->size().x, 8 / 100.0f);
 
-  // Spread over frames (as with a real clock), the build waits for the decodes and then finds them.
+  // Spread over frames (as with a real clock), the build waits for the decodes and their textures
+  // and then finds them: the new scene's first frame makes none.
   SceneManager::setSpreadLoads(true);
   SceneManager::loadSceneAsync("One");
+  Engine::step();
+  Workers::drain();  // the decodes are done before the load's frames run out, however busy the machine
   for (int i = 0; i < 70 && SceneManager::activeSceneName() != "One"; ++i) Engine::step();
   ASSERT_EQ(SceneManager::activeSceneName(), "One");
   EXPECT_TRUE(Sprite::prefetchesDone());
   ASSERT_NE(GameObject::findByName("B"), nullptr);
-  EXPECT_NE(GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite(), nullptr);
+  const auto& only_one = GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite();
+  ASSERT_NE(only_one, nullptr);
+  EXPECT_TRUE(only_one->image()->hasTexture(Engine::backend().renderer()));
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
+}
+
+// Where loads are spread over frames, the pixels of released images are freed a few at a time,
+// at least one per call (and per frame), instead of all in the frame that replaces a scene.
+TEST(SpriteCacheTest, ReleasedPixelsAreFreedAFewAtATimeWhereParked) {
+  PresentationSession session(64, 64, "sprite-park");
+  for (const char* name : {"A", "B", "C"}) session.writeSprite(std::string("Sprites/Test/") + name, 8, 8, 0xFF336699, 0xFF996633);
+  ASSERT_TRUE(session.start());
+  auto releaseThree = [] {
+    for (const char* name : {"Test/A", "Test/B", "Test/C"}) ASSERT_NE(Sprite::load(name), nullptr);
+    Sprite::releaseUnused();
+  };
+
+  releaseThree();
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u) << "not parking: freed at once";
+
+  Sprite::setParkFreedPixels(true);
+  releaseThree();
+  EXPECT_TRUE(Sprite::cachedPaths().empty());
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 2u) << "one freed, whatever the budget";
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 1u);
+  EXPECT_EQ(Sprite::freeParkedPixels(-1), 0u);
+
+  releaseThree();
+  for (int frame = 0; frame < 3; ++frame) Engine::step();  // each frame frees one at least
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
+
+  releaseThree();
+  Sprite::setParkFreedPixels(false);  // frees every parked one
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
+  releaseThree();
+  EXPECT_EQ(Sprite::freeParkedPixels(0), 0u);
 }
 
 // One file is decoded once whichever path names it, and stays while any of its sprites is held;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
@@ -75,4 +78,71 @@ TEST(SceneFileTest, EveryProblemIsReportedWithFileAndObject) {
   for (auto& e : expected)
     EXPECT_NE(std::find(problems.begin(), problems.end(), e), problems.end()) << "missing report: " << e;
   EXPECT_EQ(problems.size(), expected.size());
+}
+
+// A build spread over frames makes whole root objects a call at a time (at least one, however
+// small the budget), resolves references across them only once all exist, and ends as a build in
+// one go does; a load spread over frames builds this way and shows the same scene.
+TEST(SceneFileTest, ABuildSpreadOverFramesEndsAsABuildInOneGo) {
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
+  auto probe = [](const char* label, const char* target) {
+    nlohmann::json c{{"type", "Probe"}, {"label", label}};
+    if (target) c["target"] = {{"ref", target}};
+    return c;
+  };
+  const nlohmann::json file = {
+      {"objects",
+       {{{"name", "Front"}, {"components", {probe("front", "Back/Inner")}}},
+        {{"name", "Middle"}, {"components", {probe("middle", "Front"), {{"type", "NoSuchType"}}}}},
+        {{"name", "Back"}, {"children", {{{"name", "Inner"}, {"components", {probe("inner", "Middle")}}}}}}}}};
+
+  auto once = eng::SceneFileLoader::buildSceneFromJson("Once", file, "Once.json");  // in one go, to compare
+  std::unique_ptr<eng::Scene> parts;
+  {
+    // Read and not built yet, as an asynchronous load's first frame leaves it.
+    const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-spread");
+    std::ofstream(dir / "Parts.json") << file.dump();
+    auto folders = eng::SceneFileLoader::sceneFolders();
+    folders.insert(folders.begin(), dir);
+    eng::SceneFileLoader::setSceneFolders(folders);
+    parts = eng::SceneFileLoader::buildScene("Parts", /*construct=*/false);
+    folders.erase(folders.begin());
+    eng::SceneFileLoader::setSceneFolders(folders);
+    std::filesystem::remove_all(dir);
+  }
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->rootCount(), 0u);
+  std::vector<std::size_t> roots_after_call;
+  bool done = false;
+  for (int call = 0; call < 10 && !done; ++call) {
+    done = eng::SceneFileLoader::constructSome(*parts, 0);
+    roots_after_call.push_back(parts->rootCount());
+    if (!done) {
+      EXPECT_TRUE(parts->problems().empty()) << "problems are the scene's once it is built";
+      EXPECT_FALSE(parts->root(0)->getComponent<Probe>()->target) << "references wait for every object";
+    }
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(roots_after_call, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_TRUE(eng::SceneFileLoader::constructSome(*parts, 0)) << "a built scene has nothing left to build";
+  EXPECT_EQ(parts->rootCount(), 3u);
+
+  ASSERT_EQ(once->rootCount(), 3u);
+  EXPECT_EQ(parts->problems().size(), 1u) << "the unknown type";
+  EXPECT_EQ(parts->problems().size(), once->problems().size());
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(parts->root(i)->name(), once->root(i)->name());
+  EXPECT_EQ(parts->root(0)->getComponent<Probe>()->target.get(), parts->root(2)->find("Inner"));
+  EXPECT_EQ(parts->root(1)->getComponent<Probe>()->target.get(), parts->root(0));
+  EXPECT_EQ(parts->root(2)->find("Inner")->getComponent<Probe>()->target.get(), parts->root(1));
+
+  // The same through a load spread over frames.
+  eng::SceneManager::setSpreadLoads(true);
+  auto op = eng::SceneManager::loadSceneAsync("First");
+  for (int i = 0; i < 80 && !op->done; ++i) game.step();
+  ASSERT_TRUE(op->done);
+  EXPECT_EQ(eng::SceneManager::activeSceneName(), "First");
+  EXPECT_TRUE(eng::SceneManager::activeScene()->problems().empty());
+  GameObject* lamp = GameObject::findByPath("Room/Lamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(GameObject::findByName("Switch")->getComponent<Probe>()->target.get(), lamp);
 }
