@@ -30,10 +30,10 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
   SDL_RenderSetClipRect(renderer, full ? nullptr : &clip);
   if (camera.clear_flags == CameraClear::SolidColor) {
     SDL_Color c = draw::toSdlColor(camera.background_color);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(renderer, &clip);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (!draw::fillPixels(renderer, clip, c))
+      draw::fillRect(renderer, SDL_FRect{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                                         static_cast<float>(clip.w), static_cast<float>(clip.h)},
+                     c, false);
   }
   std::vector<Renderer*> list;
   list.reserve(Renderer::all().size());
@@ -64,6 +64,7 @@ void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
   ui::layoutAll();
   for (Camera* camera : Camera::allCameras()) drawCamera(*camera, renderer, width, height);
   ui::drawCanvases(renderer, width, height);
+  draw::finishPixels();
 }
 
 namespace {
