@@ -36,9 +36,18 @@ BandWorkers::BandWorkers(int helpers) {
 
 BandWorkers::~BandWorkers() {
   stop_.store(true, std::memory_order_release);
-  wake_.fetch_add(1, std::memory_order_release);
-  wake_.notify_all();
+  wakeHelpers();
   for (auto& t : threads_) t.join();
+}
+
+void BandWorkers::wakeHelpers() {
+  bool sleepers = false;
+  {
+    std::lock_guard lock(sleep_mutex_);
+    wake_.fetch_add(1, std::memory_order_release);
+    sleepers = sleeping_ > 0;
+  }
+  if (sleepers) sleep_cv_.notify_all();
 }
 
 void BandWorkers::takeParts() {
@@ -56,7 +65,8 @@ void BandWorkers::takeParts() {
 }
 
 void BandWorkers::helperLoop() {
-  std::uint32_t seen = wake_.load(std::memory_order_acquire);
+  // Counted from the value before any piece (a helper may start after the first ones are out).
+  std::uint32_t seen = 0;
   auto spin_until = std::chrono::steady_clock::now();
   for (;;) {
     std::uint32_t now = wake_.load(std::memory_order_acquire);
@@ -65,7 +75,10 @@ void BandWorkers::helperLoop() {
         for (int i = 0; i < 64; ++i) pause();
         continue;
       }
-      wake_.wait(seen, std::memory_order_acquire);
+      std::unique_lock lock(sleep_mutex_);
+      ++sleeping_;
+      sleep_cv_.wait(lock, [&] { return wake_.load(std::memory_order_acquire) != seen; });
+      --sleeping_;
       continue;
     }
     seen = now;
@@ -86,8 +99,7 @@ void BandWorkers::run(int parts, const std::function<void(int)>& part) {
   done_.store(0, std::memory_order_relaxed);
   const std::uint64_t piece = (state_.load(std::memory_order_relaxed) >> 32) + 1;
   state_.store((piece << 32) | (static_cast<std::uint64_t>(parts) << 16), std::memory_order_release);
-  wake_.fetch_add(1, std::memory_order_release);
-  wake_.notify_all();
+  wakeHelpers();
   takeParts();
   // What is left are parts the helpers are doing now; one that was held up gets the processor
   // more easily when this thread stops spinning.

@@ -6,8 +6,10 @@
 // of them, and the asking thread never waits for a part nobody has started.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,7 @@ class BandWorkers {
 
  private:
   void helperLoop();
+  void wakeHelpers();
   // Takes and does parts of the current piece of work until none is left.
   void takeParts();
 
@@ -38,6 +41,10 @@ class BandWorkers {
   const std::function<void(int)>* part_ = nullptr;  // set before a piece is published
   std::atomic<std::uint32_t> wake_{0};                // bumped for each piece, and to stop
   std::atomic<bool> stop_{false};
+  // Helpers that found nothing to do for a while sleep here.
+  std::mutex sleep_mutex_;
+  std::condition_variable sleep_cv_;
+  int sleeping_ = 0;  // under sleep_mutex_
   std::vector<std::thread> threads_;
 };
 
