@@ -23,6 +23,14 @@ inline void pause() {
 // next band work of the same frame, short enough to cost nothing between frames.
 constexpr auto kHelperSpin = std::chrono::microseconds(150);
 
+// How long helpers asked to stand by keep looking for the work that is coming.
+constexpr auto kStandBy = std::chrono::milliseconds(3);
+
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // How long the asking thread spins for the helpers' last parts before it lets others run.
 constexpr auto kAskerSpin = std::chrono::microseconds(50);
 
@@ -71,7 +79,7 @@ void BandWorkers::helperLoop() {
   for (;;) {
     std::uint32_t now = wake_.load(std::memory_order_acquire);
     if (now == seen) {
-      if (std::chrono::steady_clock::now() < spin_until) {
+      if (std::chrono::steady_clock::now() < spin_until || nowNs() < stand_by_until_.load(std::memory_order_relaxed)) {
         for (int i = 0; i < 64; ++i) pause();
         continue;
       }
@@ -86,6 +94,13 @@ void BandWorkers::helperLoop() {
     takeParts();
     spin_until = std::chrono::steady_clock::now() + kHelperSpin;
   }
+}
+
+void BandWorkers::standBy() {
+  if (threads_.empty()) return;
+  stand_by_until_.store(nowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(kStandBy).count(),
+                        std::memory_order_relaxed);
+  wakeHelpers();
 }
 
 void BandWorkers::run(int parts, const std::function<void(int)>& part) {

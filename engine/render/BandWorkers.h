@@ -26,6 +26,9 @@ class BandWorkers {
   // Calls part(i) for every i in [0, parts) (at most 65535), here and on the helpers, each once;
   // returns when every call has returned. Calls may run in any order and at the same time.
   void run(int parts, const std::function<void(int)>& part);
+  // Work is coming within a few milliseconds: the helpers wake now and keep looking for it, so
+  // that they start on it at once (waking a sleeping thread takes a while).
+  void standBy();
 
  private:
   void helperLoop();
@@ -39,8 +42,9 @@ class BandWorkers {
   std::atomic<std::uint64_t> state_{0};
   std::atomic<int> done_{0};
   const std::function<void(int)>* part_ = nullptr;  // set before a piece is published
-  std::atomic<std::uint32_t> wake_{0};                // bumped for each piece, and to stop
+  std::atomic<std::uint32_t> wake_{0};                // bumped for each piece, to stand by and to stop
   std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> stand_by_until_{0};  // steady clock, nanoseconds
   // Helpers that found nothing to do for a while sleep here.
   std::mutex sleep_mutex_;
   std::condition_variable sleep_cv_;

@@ -135,6 +135,9 @@ void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
   g_target_renderer = surface ? renderer : nullptr;
   g_target_surface = renderer ? surface : nullptr;
   g_renderer_drew = true;
+  // A frame is about to be drawn: the helpers get ready for its bands.
+  if (hasPixelTarget(renderer))
+    if (raster::BandWorkers* w = workers()) w->standBy();
 }
 
 bool hasPixelTarget(SDL_Renderer* renderer) {

@@ -28,9 +28,8 @@ std::vector<Uint32> frameDrawnWith(int threads) {
   SDL_Renderer* r = eng::Engine::backend().renderer();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(r, &w, &h);
-  SDL_SetRenderDrawColor(r, 0xFD, 0xF6, 0xEC, 0xFF);
-  SDL_RenderClear(r);
-  eng::RenderSystem::drawFrame(r, w, h);
+  // Cleared as the frame system clears it: at once by the renderer, or queued with the draws.
+  eng::RenderSystem::drawFrame(r, w, h, &eng::RenderSystem::kFrameClear);
   std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
   return pixels;
