@@ -65,17 +65,19 @@ bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* 
 }
 
 // Unfilters rows [y0, y1) of the inflated stream in place and writes them as ARGB8888; `alpha` gets
-// the AND of their alphas. Row y0 is unfiltered against the row above it in `raw` (zeros for the
-// first row of the image); false for an unknown filter.
+// the AND of their alphas. Row y0 is unfiltered against the row above it in `raw`, or against zeros
+// for the first row of the image and for the first row of a segment unfiltered `alone` (whose row
+// above may be another worker's at that moment); false for an unknown filter.
 template <int B>
-bool unfilterRows(unsigned char* raw, int w, int y0, int y1, SDL_Surface* surface, std::uint32_t& alpha) {
+bool unfilterRows(unsigned char* raw, int w, int y0, int y1, bool alone, SDL_Surface* surface, std::uint32_t& alpha) {
   const std::size_t n = static_cast<std::size_t>(w) * B;
-  std::vector<unsigned char> zeros(y0 == 0 ? n : 0, 0);
+  const bool from_zeros = y0 == 0 || alone;
+  std::vector<unsigned char> zeros(from_zeros ? n : 0, 0);
   std::uint32_t a = 0xFF;
   for (int y = y0; y < y1; ++y) {
     unsigned char* line = raw + static_cast<std::size_t>(y) * (n + 1);
     unsigned char* row = line + 1;
-    const unsigned char* up = y > 0 ? line - n : zeros.data();
+    const unsigned char* up = y == y0 && from_zeros ? zeros.data() : line - n;
     if (!unfilterRow<B>(line[0], row, up, n)) return false;
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
                                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch));
@@ -96,8 +98,10 @@ bool unfilterRows(unsigned char* raw, int w, int y0, int y1, SDL_Surface* surfac
   return true;
 }
 
-bool unfilterRows(int bpp, unsigned char* raw, int w, int y0, int y1, SDL_Surface* surface, std::uint32_t& alpha) {
-  return bpp == 4 ? unfilterRows<4>(raw, w, y0, y1, surface, alpha) : unfilterRows<3>(raw, w, y0, y1, surface, alpha);
+bool unfilterRows(int bpp, unsigned char* raw, int w, int y0, int y1, bool alone, SDL_Surface* surface,
+                  std::uint32_t& alpha) {
+  return bpp == 4 ? unfilterRows<4>(raw, w, y0, y1, alone, surface, alpha)
+                  : unfilterRows<3>(raw, w, y0, y1, alone, surface, alpha);
 }
 
 struct Deflater {
@@ -212,8 +216,8 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
       result.outcome = Outcome::LeansOnRowAbove;
       return;
     }
-    result.outcome = unfilterRows(bpp, raw, w, span.y0, span.y1, surface, result.alpha) ? Outcome::Unfiltered
-                                                                                         : Outcome::UnknownFilter;
+    result.outcome = unfilterRows(bpp, raw, w, span.y0, span.y1, true, surface, result.alpha) ? Outcome::Unfiltered
+                                                                                               : Outcome::UnknownFilter;
   });
   std::uint32_t adler = 1, alpha = 0xFF;
   for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -230,7 +234,7 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
   for (std::size_t k = 0; k < spans.size(); ++k) {
     if (results[k].outcome == Outcome::UnknownFilter) return SegmentsDecoded::UnknownFilter;
     if (results[k].outcome == Outcome::LeansOnRowAbove &&
-        !unfilterRows(bpp, raw, w, spans[k].y0, spans[k].y1, surface, results[k].alpha))
+        !unfilterRows(bpp, raw, w, spans[k].y0, spans[k].y1, false, surface, results[k].alpha))
       return SegmentsDecoded::UnknownFilter;
     alpha &= results[k].alpha;
   }
@@ -253,6 +257,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   bool idat_seen = false, idat_done = false;
   // The segment table, when there is one and its chunk is whole; why it is not used otherwise.
   std::string_view segment_table;
+  bool segmented = false;
   std::string segments_unused;
   while (!ended) {
     if (bytes.size() - at < 12) return notHere(Status::Broken, "a chunk runs past the end");
@@ -296,6 +301,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
       ended = true;
     } else if (type == kSegmentChunk) {
       segment_table = std::string_view(reinterpret_cast<const char*>(body), length);
+      segmented = true;
     } else if (type == "tRNS") {
       return notHere(Status::Unsupported, "a transparent colour key");
     } else if (type != "PLTE" && (static_cast<unsigned char>(type[0]) & 0x20) == 0) {
@@ -323,7 +329,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   };
   Decoded d;
   // A file written in segments is decoded a segment per worker.
-  if (!segment_table.empty() && segments_unused.empty()) {
+  if (segmented && segments_unused.empty()) {
     const std::vector<SegmentSpan> spans = readSegmentTable(segment_table, stream, stream_size, h, segments_unused);
     if (spans.size() > 1) {
       if (!newSurface()) return notHere(Status::Unsupported, SDL_GetError());
@@ -356,7 +362,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   }
   if (!surface && !newSurface()) return notHere(Status::Unsupported, SDL_GetError());
   std::uint32_t alpha = 0xFF;
-  if (!unfilterRows(bpp, raw.get(), w, 0, h, surface.get(), alpha)) return notHere(Status::Broken, "a row with an unknown filter");
+  if (!unfilterRows(bpp, raw.get(), w, 0, h, false, surface.get(), alpha)) return notHere(Status::Broken, "a row with an unknown filter");
   d.opaque = alpha == 0xFF;
   d.status = Status::Ok;
   d.surface = surface.release();
