@@ -64,23 +64,22 @@ bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* 
   }
 }
 
-// Unfilters rows [y0, y1) of the inflated stream in place and writes them as ARGB8888; `alpha` gets
-// the AND of their alphas. Row y0 is unfiltered against the row above it in `raw`, or against zeros
-// for the first row of the image and for the first row of a segment unfiltered `alone` (whose row
-// above may be another worker's at that moment); false for an unknown filter.
+// Unfilters `rows` inflated lines (filter byte and row bytes each) in place and writes them as
+// ARGB8888 into the surface from row `y0` on; `alpha` gets the AND of their alphas. The first line
+// is unfiltered against zeros: it is the image's first row, or the first row of a segment, which
+// does not lean on the row above. False for an unknown filter.
 template <int B>
-bool unfilterRows(unsigned char* raw, int w, int y0, int y1, bool alone, SDL_Surface* surface, std::uint32_t& alpha) {
+bool unfilterRows(unsigned char* lines, int w, int rows, int y0, SDL_Surface* surface, std::uint32_t& alpha) {
   const std::size_t n = static_cast<std::size_t>(w) * B;
-  const bool from_zeros = y0 == 0 || alone;
-  std::vector<unsigned char> zeros(from_zeros ? n : 0, 0);
+  std::vector<unsigned char> zeros(n, 0);
   std::uint32_t a = 0xFF;
-  for (int y = y0; y < y1; ++y) {
-    unsigned char* line = raw + static_cast<std::size_t>(y) * (n + 1);
+  for (int y = 0; y < rows; ++y) {
+    unsigned char* line = lines + static_cast<std::size_t>(y) * (n + 1);
     unsigned char* row = line + 1;
-    const unsigned char* up = y == y0 && from_zeros ? zeros.data() : line - n;
+    const unsigned char* up = y > 0 ? line - n : zeros.data();
     if (!unfilterRow<B>(line[0], row, up, n)) return false;
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
-                                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch));
+                                                 static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(surface->pitch));
     if constexpr (B == 4) {
       for (int x = 0; x < w; ++x) {
         const unsigned char* p = row + 4 * x;
@@ -98,10 +97,8 @@ bool unfilterRows(unsigned char* raw, int w, int y0, int y1, bool alone, SDL_Sur
   return true;
 }
 
-bool unfilterRows(int bpp, unsigned char* raw, int w, int y0, int y1, bool alone, SDL_Surface* surface,
-                  std::uint32_t& alpha) {
-  return bpp == 4 ? unfilterRows<4>(raw, w, y0, y1, alone, surface, alpha)
-                  : unfilterRows<3>(raw, w, y0, y1, alone, surface, alpha);
+bool unfilterRows(int bpp, unsigned char* lines, int w, int rows, int y0, SDL_Surface* surface, std::uint32_t& alpha) {
+  return bpp == 4 ? unfilterRows<4>(lines, w, rows, y0, surface, alpha) : unfilterRows<3>(lines, w, rows, y0, surface, alpha);
 }
 
 struct Deflater {
@@ -169,15 +166,22 @@ std::uint32_t joinAdler32(std::uint32_t first, std::uint32_t second, std::size_t
 
 enum class SegmentsDecoded { Ok, AsOneStream, UnknownFilter };
 
-// Inflates and unfilters the segments side by side on the workers. A segment is inflated on its
-// own: its bytes end on a flush, so a final empty block (fixed codes: the bits 1, 01 and the
-// seven-bit end code, two bytes) is put after a copy of them; it must use up exactly its bytes and
-// fill exactly its rows. A segment whose first row leans on the row above is unfiltered once the
-// others are done. Anything that does not add up (a segment that does not inflate on its own, the
-// stream's checksum) leaves the image to be decoded as one stream, the reason in `why`.
+// What a thread keeps between the segments it decodes: the inflater and the inflated lines of one
+// segment (small enough to stay in the core's cache between inflating and unfiltering them).
+struct SegmentScratch {
+  Deflater inflater;
+  std::vector<unsigned char> input, lines;
+};
+
+// Inflates and unfilters the segments side by side on the workers, straight into the surface. A
+// segment is inflated on its own: its bytes end on a flush, so a final empty block (fixed codes: the
+// bits 1, 01 and the seven-bit end code, two bytes) is put after a copy of them; it must use up
+// exactly its bytes and fill exactly its rows, and its first row must not lean on the row above.
+// Anything that does not add up (those, or the stream's checksum) leaves the image to be decoded as
+// one stream, the reason in `why`.
 SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsigned char* stream,
-                               std::size_t stream_size, unsigned char* raw, int w, int bpp, SDL_Surface* surface,
-                               bool& opaque, std::string& why) {
+                               std::size_t stream_size, int w, int bpp, SDL_Surface* surface, bool& opaque,
+                               std::string& why) {
   enum class Outcome : unsigned char { Unfiltered, LeansOnRowAbove, UnknownFilter, DoesNotInflate };
   struct Result {
     Outcome outcome = Outcome::DoesNotInflate;
@@ -186,43 +190,46 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
   const std::size_t row_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp) + 1;
   std::vector<Result> results(spans.size());
   Workers::spread(spans.size(), [&](std::size_t k) {
+    thread_local SegmentScratch scratch;
     const SegmentSpan& span = spans[k];
     Result& result = results[k];
-    const bool last = k + 1 == spans.size();
     const std::size_t size = span.end - span.begin;
-    std::unique_ptr<unsigned char[]> closed;
     const unsigned char* in = stream + span.begin;
     std::size_t in_size = size;
-    if (!last) {
-      closed.reset(new (std::nothrow) unsigned char[size + 2]);
-      if (!closed) return;
-      std::memcpy(closed.get(), in, size);
-      closed[size] = 0x03;
-      closed[size + 1] = 0x00;
-      in = closed.get();
-      in_size = size + 2;
+    if (k + 1 < spans.size()) {
+      scratch.input.assign(in, in + size);
+      scratch.input.insert(scratch.input.end(), {0x03, 0x00});
+      in = scratch.input.data();
+      in_size = scratch.input.size();
     }
-    unsigned char* out = raw + static_cast<std::size_t>(span.y0) * row_bytes;
-    const std::size_t out_size = static_cast<std::size_t>(span.y1 - span.y0) * row_bytes;
-    Deflater inflater;
+    const int rows = span.y1 - span.y0;
+    const std::size_t out_size = static_cast<std::size_t>(rows) * row_bytes;
+    scratch.lines.resize(out_size);
     std::size_t used_in = 0, used_out = 0;
-    if (!inflater.d ||
-        libdeflate_deflate_decompress_ex(inflater.d, in, in_size, out, out_size, &used_in, &used_out) !=
-            LIBDEFLATE_SUCCESS ||
+    if (!scratch.inflater.d ||
+        libdeflate_deflate_decompress_ex(scratch.inflater.d, in, in_size, scratch.lines.data(), out_size, &used_in,
+                                         &used_out) != LIBDEFLATE_SUCCESS ||
         used_in != in_size || used_out != out_size)
       return;
-    result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, out, out_size));
-    if (out[0] > 1) {
+    result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, scratch.lines.data(), out_size));
+    if (k > 0 && scratch.lines[0] > 1) {
       result.outcome = Outcome::LeansOnRowAbove;
       return;
     }
-    result.outcome = unfilterRows(bpp, raw, w, span.y0, span.y1, true, surface, result.alpha) ? Outcome::Unfiltered
-                                                                                               : Outcome::UnknownFilter;
+    result.outcome = unfilterRows(bpp, scratch.lines.data(), w, rows, span.y0, surface, result.alpha)
+                         ? Outcome::Unfiltered
+                         : Outcome::UnknownFilter;
+    // A thread keeps the lines of a segment of the usual size, not those of an odd big one.
+    if (scratch.lines.capacity() > (std::size_t{4} << 20)) scratch.lines = {};
   });
   std::uint32_t adler = 1, alpha = 0xFF;
   for (std::size_t k = 0; k < spans.size(); ++k) {
     if (results[k].outcome == Outcome::DoesNotInflate) {
       why = "segment " + std::to_string(k) + " does not inflate on its own";
+      return SegmentsDecoded::AsOneStream;
+    }
+    if (results[k].outcome == Outcome::LeansOnRowAbove) {
+      why = "the first row of segment " + std::to_string(k) + " leans on the row above";
       return SegmentsDecoded::AsOneStream;
     }
     adler = joinAdler32(adler, results[k].adler, static_cast<std::size_t>(spans[k].y1 - spans[k].y0) * row_bytes);
@@ -231,12 +238,9 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
     why = "the segments do not add up to the stream's checksum";
     return SegmentsDecoded::AsOneStream;
   }
-  for (std::size_t k = 0; k < spans.size(); ++k) {
-    if (results[k].outcome == Outcome::UnknownFilter) return SegmentsDecoded::UnknownFilter;
-    if (results[k].outcome == Outcome::LeansOnRowAbove &&
-        !unfilterRows(bpp, raw, w, spans[k].y0, spans[k].y1, false, surface, results[k].alpha))
-      return SegmentsDecoded::UnknownFilter;
-    alpha &= results[k].alpha;
+  for (const Result& r : results) {
+    if (r.outcome == Outcome::UnknownFilter) return SegmentsDecoded::UnknownFilter;
+    alpha &= r.alpha;
   }
   opaque = alpha == 0xFF;
   return SegmentsDecoded::Ok;
@@ -320,20 +324,18 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   // Deflate expands at most about a thousandfold: a header promising more than the data can hold is
   // refused before anything is allocated for it.
   if (raw_size / kMaxInflateRatio > stream_size + 64) return notHere(Status::Broken, "too little image data for its size");
-  std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[raw_size]);
-  if (!raw) return notHere(Status::Unsupported, "out of memory");
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(nullptr, &SDL_FreeSurface);
   auto newSurface = [&] {
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     return surface != nullptr;
   };
   Decoded d;
-  // A file written in segments is decoded a segment per worker.
+  // A file written in segments is decoded a segment per worker, straight into the surface.
   if (segmented && segments_unused.empty()) {
     const std::vector<SegmentSpan> spans = readSegmentTable(segment_table, stream, stream_size, h, segments_unused);
     if (spans.size() > 1) {
       if (!newSurface()) return notHere(Status::Unsupported, SDL_GetError());
-      switch (decodeSegments(spans, stream, stream_size, raw.get(), w, bpp, surface.get(), d.opaque, segments_unused)) {
+      switch (decodeSegments(spans, stream, stream_size, w, bpp, surface.get(), d.opaque, segments_unused)) {
         case SegmentsDecoded::Ok:
           d.status = Status::Ok;
           d.surface = surface.release();
@@ -349,8 +351,9 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   if (!segments_unused.empty())
     log::warning("PNG " + std::string(name.empty() ? "image" : name) + ": " + segments_unused + "; decoded as one stream");
 
+  std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[raw_size]);
   Deflater inflater;
-  if (!inflater.d) return notHere(Status::Unsupported, "out of memory");
+  if (!raw || !inflater.d) return notHere(Status::Unsupported, "out of memory");
   // Exactly the image's bytes: a stream of another length is left to the general loader.
   switch (libdeflate_zlib_decompress(inflater.d, stream, stream_size, raw.get(), raw_size, nullptr)) {
     case LIBDEFLATE_SUCCESS:
@@ -362,7 +365,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
   }
   if (!surface && !newSurface()) return notHere(Status::Unsupported, SDL_GetError());
   std::uint32_t alpha = 0xFF;
-  if (!unfilterRows(bpp, raw.get(), w, 0, h, false, surface.get(), alpha)) return notHere(Status::Broken, "a row with an unknown filter");
+  if (!unfilterRows(bpp, raw.get(), w, h, 0, surface.get(), alpha)) return notHere(Status::Broken, "a row with an unknown filter");
   d.opaque = alpha == 0xFF;
   d.status = Status::Ok;
   d.surface = surface.release();

@@ -7,9 +7,10 @@
 //
 // A big image that the asset build wrote in segments (engine/render/PngSegmentChunk.h) is inflated
 // and unfiltered a segment at a time on the calling thread and the free workers side by side
-// (eng::Workers::spread), to the same pixels. A segment table that does not fit its file (damaged,
-// pointing outside the data or the image, segments that do not inflate on their own) is logged and
-// the image decoded as one stream.
+// (eng::Workers::spread), to the same pixels, each segment's rows inflated into a small buffer of
+// the thread's own and unfiltered from there. A segment table that does not fit its file (damaged,
+// pointing outside the data or the image, segments that do not inflate on their own or whose first
+// row leans on the row above) is logged and the image decoded as one stream.
 //
 //   auto result = eng::png::decodeArgb(bytes);
 //   if (result.status == eng::png::Status::Unsupported) ... // load it the general way

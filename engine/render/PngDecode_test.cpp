@@ -305,8 +305,8 @@ std::string nudged(std::string table, std::size_t k, int field, int delta) {
   return table;
 }
 
-// A file in segments of `rows` rows made here, with whatever filters `filter_of` gives (the asset
-// build's writer never lets a segment's first row lean on the row above; another writer might).
+// A file in segments of `rows` rows made here, with whatever filters `filter_of` gives (a segment
+// whose first row leans on the row above does not stand alone: the asset build never writes one).
 std::string segmentedByHand(const Image& img, const std::function<int(int)>& filter_of, int rows) {
   std::vector<std::uint8_t> zeros(static_cast<std::size_t>(img.w * img.bpp), 0);
   z_stream z{};
@@ -385,9 +385,11 @@ TEST(PngDecode, FilesInSegmentsDecodeAsTheGeneralLoaderDoesWhateverTheirTableSay
       {"a segment a row", segmentedByTheBuild(tall_png, 1), &tall, 40, false},
       {"rgb, segments of 13 rows, the last of 12", segmentedByTheBuild(encode(rgb, every_filter), 13), &rgb, 2, false},
       {"a one-row image: one segment", segmentedByTheBuild(encode(row, every_filter), 4), &row, 0, false},
-      {"first rows leaning on the row above", segmentedByHand(tall, [](int) { return 4; }, 6), &tall, 7, false},
-      {"first rows leaning, others not", segmentedByHand(tall, [](int y) { return y % 12 == 0 ? 2 : 1; }, 6), &tall, 7,
+      {"made elsewhere, first rows of Sub", segmentedByHand(tall, [](int y) { return y % 6 == 0 ? 1 : 4; }, 6), &tall, 7,
        false},
+      {"first rows leaning on the row above", segmentedByHand(tall, [](int) { return 4; }, 6), &tall, 0, true},
+      {"one first row leaning", segmentedByHand(tall, [](int y) { return y == 24 ? 2 : y % 6 == 0 ? 0 : 3; }, 6), &tall,
+       0, true},
       {"a damaged table", withTable(in_eights, nudged(eights, 2, 0, 1), true), &tall, 0, true},
       {"a table pointing past the data", withTable(in_eights, nudged(eights, 4, 0, static_cast<int>(data_length))),
        &tall, 0, true},
