@@ -108,7 +108,8 @@ Pool& pool() {
 
 void Workers::spread(std::size_t count, const std::function<void(std::size_t)>& part) {
   // The parts are handed out by one counter: helpers that start after the last part was taken find
-  // none and leave at once, touching nothing but the shared counter.
+  // none and leave at once, touching nothing but the shared counter. They go ahead of the queue: a
+  // decode under way (one big image) finishes before the workers take up the next.
   struct Shared {
     std::atomic<std::size_t> next{0};
     std::size_t count = 0;
@@ -135,7 +136,7 @@ void Workers::spread(std::size_t count, const std::function<void(std::size_t)>& 
     }
   };
   const std::size_t helpers = count > 1 ? std::min(count - 1, pool().threads()) : 0;
-  for (std::size_t i = 0; i < helpers; ++i) pool().submit([shared, work] { work(*shared); }, false);
+  for (std::size_t i = 0; i < helpers; ++i) pool().submit([shared, work] { work(*shared); }, true);
   work(*shared);
   std::unique_lock lock(shared->mutex);
   shared->all_done.wait(lock, [&] { return shared->done == shared->count; });
