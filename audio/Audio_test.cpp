@@ -3,75 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <functional>
 
 #include "audio/AudioController.h"
-#include "audio/AudioTestTone.h"
+#include "audio/AudioTestSession.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Workers.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "framework/Scenes.h"
 #include "BuildPaths.h"
 
 using namespace Zell::Audio;
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-using audiotest::writeTone;
-
-class AudioTest : public ::testing::Test {
+class AudioTest : public audiotest::AudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = eng::testing::HeadlessGame::makeTempDir("fb-audio-controller");
-    fs::create_directories(root_ / "scenes");
-    std::ofstream(root_ / "scenes" / "build.json") << R"({"scenes": ["InitScene", "MainMenu", "ChoosBithday"]})";
-    for (const char* s : {"InitScene", "MainMenu", "ChoosBithday"}) std::ofstream(root_ / "scenes" / (std::string(s) + ".json")) << "{}";
-    fs::path fx = root_ / "resources/Sounds/NonLanguage";
-    writeTone(fx / "Button - Click.wav", 0.25);
-    writeTone(fx / "fx2.wav", 2.0);
-    writeTone(fx / "GameBackground.wav", 3.0);
-    writeTone(fx / "Tune2.wav", 3.0);
-    fs::path en = root_ / "resources/Sounds/MultiLanguage/English";
-    writeTone(en / "a.wav", 1.0);
-    writeTone(en / "b.wav", 2.0);
-    writeTone(en / "line.wav", 2.0);
-    sink_ = eng::log::addSink([this](eng::LogLevel l, std::string_view t) {
-      if (l >= eng::LogLevel::Warning) messages.emplace_back(t);
-    });
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {root_};
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
+    ASSERT_NO_FATAL_FAILURE(start(
+        {"InitScene", "MainMenu", "ChoosBithday"},
+        {{"NonLanguage/Button - Click", 0.25}, {"NonLanguage/fx2", 2.0}, {"NonLanguage/GameBackground", 3.0},
+         {"NonLanguage/Tune2", 3.0}, {"MultiLanguage/English/a", 1.0}, {"MultiLanguage/English/b", 2.0},
+         {"MultiLanguage/English/line", 2.0}}));
     game->step();  // a first frame, so the last frame's duration is one frame
-    ClipRegistry::InitNonLanguage();
-    ClipRegistry::InitLanguage("English");
-  }
-  void TearDown() override {
-    game.reset();
-    eng::log::removeSink(sink_);
-    fs::remove_all(root_);
-  }
-  bool said(std::string_view text) const {
-    for (auto& m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
+    registerClips();
   }
   AudioStreamContainer& group(StreamGroup g) { return *AudioController::GetGroup(g); }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<std::string> messages;
-
- private:
-  fs::path root_;
-  int sink_ = 0;
 };
 
 }  // namespace
@@ -270,19 +235,15 @@ FB_COMPONENT(NamedSoundProp, "NamedSoundProp") { r.field("sound", &NamedSoundPro
 // The sounds a scene's file names start decoding while it loads, so their first play does not wait
 // for them; the registry's other clips stay known by their headers alone.
 TEST(ClipRegistryTest, TheSoundsASceneNamesDecodeWhileItLoads) {
-  const fs::path root = eng::testing::HeadlessGame::makeTempDir("fb-audio-scene-sounds");
-  fs::create_directories(root / "scenes");
-  std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["InitScene", "MainMenu", "ChoosBithday"]})";
-  for (const char* s : {"InitScene", "MainMenu"}) std::ofstream(root / "scenes" / (std::string(s) + ".json")) << "{}";
-  std::ofstream(root / "scenes" / "ChoosBithday.json")
-      << R"({"objects": [{"name": "Door", "components": [{"type": "NamedSoundProp", "sound": "Knock"}]}]})";
-  const fs::path fx = root / "resources/Sounds/NonLanguage";
-  fs::create_directories(fx);
+  const eng::testing::AssetRoot root("fb-audio-scene-sounds");
+  root.buildList({"InitScene", "MainMenu", "ChoosBithday"});
+  root.write("scenes/ChoosBithday.json",
+             R"({"objects": [{"name": "Door", "components": [{"type": "NamedSoundProp", "sound": "Knock"}]}]})");
   for (const char* name : {"Knock", "Other"})
-    fs::copy_file(fs::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg", fx / (std::string(name) + ".ogg"));
+    root.copy(std::filesystem::path(FB_TEST_FIXTURES) / "audio" / "tone_22050_mono_0.5s.ogg",
+              std::string("resources/Sounds/NonLanguage/") + name + ".ogg");
   {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {root};
+    auto o = root.options();
     o.tweak = [&](eng::EngineConfig& c) { c.audio_out = root / "mix.wav"; };  // the mix goes somewhere
     eng::testing::HeadlessGame game(o);
     ASSERT_TRUE(game.ok());
@@ -312,5 +273,4 @@ TEST(ClipRegistryTest, TheSoundsASceneNamesDecodeWhileItLoads) {
     EXPECT_NE(errors[0].find("LocalizationManager: Sound [nothing] not found!"), std::string::npos);
     eng::log::removeSink(sink);
   }
-  fs::remove_all(root);
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Inject.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -44,10 +45,8 @@ class ServiceTest : public ::testing::Test {
   void SetUp() override {
     data_ = eng::testing::HeadlessGame::makeTempDir("fb-service");
     // The generated sprites alone (not the game's whole sound library): quick starts that still look right.
-    sprites_root_ = eng::testing::HeadlessGame::makeTempDir("fb-service-sprites");
     const std::filesystem::path sprites = std::filesystem::path(FB_GENERATED_ASSETS) / "resources/Sprites";
-    std::filesystem::create_directories(sprites_root_ / "resources");
-    if (std::filesystem::exists(sprites)) std::filesystem::create_directory_symlink(sprites, sprites_root_ / "resources/Sprites");
+    if (std::filesystem::exists(sprites)) sprites_root_.link(sprites, "resources/Sprites");
     sink_ = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
       log.emplace_back(text);
       if (level == eng::LogLevel::Error) errors.emplace_back(text);
@@ -64,7 +63,6 @@ class ServiceTest : public ::testing::Test {
     eng::trace::removeListener(listener_);
     eng::log::removeSink(sink_);
     std::filesystem::remove_all(data_);
-    std::filesystem::remove_all(sprites_root_);
   }
 
   // Starts (or restarts) the game on the same data folder.
@@ -79,7 +77,7 @@ class ServiceTest : public ::testing::Test {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = std::move(extra_roots);
     o.asset_roots.push_back(std::filesystem::path(FB_TEST_FIXTURES) / "service");
-    o.asset_roots.push_back(sprites_root_);
+    o.asset_roots.push_back(sprites_root_.path());
     o.asset_roots.push_back(FB_SOURCE_ASSETS);
     o.data_dir = data_;
     o.keep_data_dir = true;
@@ -107,7 +105,8 @@ class ServiceTest : public ::testing::Test {
   std::vector<nlohmann::json> host, analytics;
 
  private:
-  std::filesystem::path data_, sprites_root_;
+  std::filesystem::path data_;
+  eng::testing::AssetRoot sprites_root_{"fb-service-sprites"};  // the game is reset before it goes
   int sink_ = 0, listener_ = 0;
 };
 

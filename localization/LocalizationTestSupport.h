@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "localization/LoadableLangText.h"
 #include "localization/LocalizationManager.h"
@@ -82,14 +82,11 @@ class LocalizationTest : public ::testing::Test {
   void start(std::optional<std::string> settings = std::nullopt, std::filesystem::path data_dir = {}) {
     eng::testing::HeadlessGame::Options o;
     const std::filesystem::path fixture = std::filesystem::path(FB_TEST_FIXTURES) / "localization";
+    o.asset_roots = {fixture};
     if (settings) {
-      auto root = eng::testing::HeadlessGame::makeTempDir("fb-loc-settings");
-      temp_dirs_.push_back(root);
-      std::filesystem::create_directories(root / "resources");
-      std::ofstream(root / "resources" / "ProjectSettings.json") << *settings;
-      o.asset_roots = {root, fixture};
-    } else {
-      o.asset_roots = {fixture};
+      auto root = std::make_shared<eng::testing::AssetRoot>("fb-loc-settings");
+      root->write("resources/ProjectSettings.json", *settings);
+      o.asset_root = std::move(root);
     }
     if (!data_dir.empty()) {
       o.data_dir = data_dir;

@@ -5,54 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "audio/ClipRegistry.h"
-#include "audio/AudioTestTone.h"
+#include "audio/AudioTestSession.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 
 using namespace Zell::Audio;
-namespace fs = std::filesystem;
 
 namespace {
 
-using audiotest::writeTone;
-
-class TimelineAudioTest : public ::testing::Test {
+class TimelineAudioTest : public audiotest::AudioSessionTest {
  protected:
   void SetUp() override {
-    root_ = eng::testing::HeadlessGame::makeTempDir("fb-timeline-audio");
-    fs::create_directories(root_ / "scenes");
-    std::ofstream(root_ / "scenes" / "build.json") << R"({"scenes": ["InitScene", "MainMenu"]})";
-    for (const char* s : {"InitScene", "MainMenu"}) std::ofstream(root_ / "scenes" / (std::string(s) + ".json")) << "{}";
-    writeTone(root_ / "resources/Sounds/NonLanguage/pop.wav", 1.0);
-    writeTone(root_ / "resources/Sounds/NonLanguage/tune_a.wav", 4.0);
-    writeTone(root_ / "resources/Sounds/NonLanguage/tune_b.wav", 4.0);
-    writeTone(root_ / "resources/Sounds/MultiLanguage/English/line.wav", 2.0);
-    sink_ = eng::log::addSink([this](eng::LogLevel l, std::string_view t) {
-      if (l >= eng::LogLevel::Warning) messages.emplace_back(t);
-    });
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {root_};
-    game = std::make_unique<eng::testing::HeadlessGame>(o);
-    ASSERT_TRUE(game->ok());
+    ASSERT_NO_FATAL_FAILURE(start({"InitScene", "MainMenu"},
+                                  {{"NonLanguage/pop", 1.0}, {"NonLanguage/tune_a", 4.0}, {"NonLanguage/tune_b", 4.0},
+                                   {"MultiLanguage/English/line", 2.0}}));
     // Objects of the test live in the first scene.
     ASSERT_TRUE(game->runUntil(
         [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
-    ClipRegistry::InitNonLanguage();
-    ClipRegistry::InitLanguage("English");
+    registerClips();
     messages.clear();  // what the bare fixture says at start
-  }
-  void TearDown() override {
-    game.reset();
-    eng::log::removeSink(sink_);
-    fs::remove_all(root_);
   }
   // A director on a new object playing the timeline given as JSON.
   eng::PlayableDirector* director(const std::string& json, bool unscaled = false) {
@@ -78,13 +56,6 @@ class TimelineAudioTest : public ::testing::Test {
       if (s->isPlaying() && s->clip && s->clip->name() == clip) out.push_back(s);
     return out;
   }
-
-  std::unique_ptr<eng::testing::HeadlessGame> game;
-  std::vector<std::string> messages;
-
- private:
-  fs::path root_;
-  int sink_ = 0;
 };
 
 TEST_F(TimelineAudioTest, SoundsFollowTheirGroupsVolumeAndMuteAndStopWhenPlayLeavesTheClip) {

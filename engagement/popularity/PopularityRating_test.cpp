@@ -251,17 +251,16 @@ TEST_F(Popularity, WithoutADownloadTheShippedDataAreUsedAndABrokenStoredFileFall
 }
 
 TEST_F(Popularity, NoDataAnywhereStopsTheModuleWithoutNotifyingAnyone) {
-  const fs::path root = eng::testing::HeadlessGame::makeTempDir("fb-popularity-empty");
-  fs::create_directories(root / "resources");
-  { std::ofstream(root / "resources" / "ZellPriorityGames.json") << ""; }
+  const eng::testing::AssetRoot root("fb-popularity-empty");
+  root.write("resources/ZellPriorityGames.json", "");
   bool notified = false;
   start(nullptr, [&notified] { PopularityRating::AddOnInitialize([&notified](auto&, auto&) { notified = true; }); },
-        {root});
+        {root.path()});
   game->step(3);
   EXPECT_EQ(countLog("PopularityRating: PopularityData not found. Initialization Popularity modules are canceled."), 1);
   EXPECT_FALSE(notified);
   EXPECT_FALSE(eng::Prefs::hasKey(PopularityRating::delayDaysCheckDataPref));
-  fs::remove_all(root);
+  game.reset();  // before its root goes
 }
 
 TEST_F(Popularity, ARatingListNotFoundCountsAsNotListedAndNothingIsRebuiltOrReported) {

@@ -75,6 +75,8 @@ struct EngineState {
   std::vector<StoryboardShot> pending_shots;
   std::vector<std::pair<std::string, std::string>> storyboard;  // (file, scene)
   EventToken scene_loaded_token = 0;
+  std::function<bool()> limit_hold;
+  double limit_grace = 0;
 };
 
 EngineState& E() {
@@ -223,6 +225,11 @@ void Engine::notifySwitchRequest(std::string_view scene) {
 
 void Engine::claimStartScene() { E().start_scene_claimed = true; }
 
+void Engine::holdTimeLimitWhile(std::function<bool()> busy, double grace_seconds) {
+  E().limit_hold = std::move(busy);
+  E().limit_grace = std::max(0.0, grace_seconds);
+}
+
 const Engine::FrameStats& Engine::stats() { return E().stats; }
 
 bool Engine::init(const EngineConfig& config) {
@@ -239,6 +246,8 @@ bool Engine::init(const EngineConfig& config) {
   e.first_frame = true;
   e.pending_shots.clear();
   e.storyboard.clear();
+  e.limit_hold = nullptr;
+  e.limit_grace = 0;
   Time::reset();
   Input::reset();
   Application::reset();
@@ -407,8 +416,11 @@ bool Engine::step() {
   if (!c.until_scene.empty() && (e.until_reached || SceneManager::activeSceneName() == c.until_scene)) {
     requestQuit(0);
   }
-  bool out_of_time = (c.max_seconds >= 0 && Time::time() + 1e-9 >= c.max_seconds) ||
-                     (c.max_frames >= 0 && static_cast<std::int64_t>(Time::frameCount()) >= c.max_frames);
+  bool out_of_seconds = c.max_seconds >= 0 && Time::time() + 1e-9 >= c.max_seconds;
+  if (out_of_seconds && e.limit_hold && Time::time() + 1e-9 < c.max_seconds + e.limit_grace && e.limit_hold())
+    out_of_seconds = false;
+  bool out_of_time =
+      out_of_seconds || (c.max_frames >= 0 && static_cast<std::int64_t>(Time::frameCount()) >= c.max_frames);
   if (out_of_time && !e.quit) {
     if (!c.until_scene.empty()) {
       log::error("Engine: the time limit came before the scene " + c.until_scene);
@@ -463,6 +475,7 @@ void Engine::shutdown() {
   for (auto it = mods.rbegin(); it != mods.rend(); ++it)
     if (it->shutdown) it->shutdown();
   e.systems.clear();
+  e.limit_hold = nullptr;
   Prefs::save();
   e.backend.reset();
   SceneManager::sceneLoaded().clear();

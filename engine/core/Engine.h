@@ -83,6 +83,9 @@ class Engine {
 
   // Ends the run after this frame with the exit code.
   static void requestQuit(int exit_code = 0);
+  // Something the run's time limit (--seconds) must not cut short: while `busy` holds at the limit,
+  // the run goes on, for at most `grace_seconds` more of game time. Cleared by init and shutdown.
+  static void holdTimeLimitWhile(std::function<bool()> busy, double grace_seconds);
   static int exitCode();
   // The exit code of a run in which any scene of the build failed to load.
   static constexpr int kExitSceneLoadFailed = 6;

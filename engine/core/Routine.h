@@ -103,6 +103,9 @@ Awaitable nextFrame();
 Awaitable endOfFrame();
 Awaitable seconds(double game_seconds);
 Awaitable realtime(double real_seconds);
+// Written inside a co_await, the condition captures by reference: GCC 12 destroys a temporary of a
+// co_await expression twice, so a lambda there that holds a shared_ptr (or anything else with a
+// destructor) by value frees it one time too many. Build such an awaitable in a plain function.
 Awaitable until(std::function<bool()> condition);
 inline Awaitable forward(Wait w) { return Awaitable{std::move(w)}; }
 

@@ -5,7 +5,13 @@
 //
 //   auto req = eng::net::WebRequest::get("http://example.org/data.json");
 //   ... every frame: if (req->done()) { if (req->isError()) log(req->error()); else use(req->body()); }
-//   co_await eng::wait::until([&] { return req->done(); });   // in a sequence
+//
+// A request is not awaitable itself: a sequence (eng::Routine) polls it once a frame, with
+//   while (!req->done()) co_await eng::wait::nextFrame();
+// or, the same as one wait, co_await eng::wait::until([&req] { return req->done(); }) (by
+// reference: see eng::wait::until), and resumes in the frame whose start took in the result, since
+// sequences run after that. The sequence holds `req` meanwhile: a request whose last reference goes
+// is aborted.
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +49,8 @@ class WebRequest {
   std::int64_t bytesExpected() const { return expected_; }  // -1 while unknown
   float progress() const;                                    // 0..1 (1 once done)
 
-  // Stops the transfer; the request ends with the error "aborted" on the next frame.
+  // Stops the transfer; the request ends with the error "aborted" at the start of the first frame
+  // after the worker has seen it (libcurl asks about once a second while it waits on the server).
   void abort();
   // Runs on the main thread when the request is done (at once if it already is).
   void onDone(std::function<void(const WebRequest&)> callback);

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -54,14 +56,9 @@ class WebGet : public ::testing::Test {
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());
   }
-  // Frames until the request is done. The wall-clock cap only keeps a broken build from hanging.
+  // Frames until the request is done.
   void finish(const eng::net::WebRequestRef& req) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!req->done() && std::chrono::steady_clock::now() < give_up) {
-      game_->step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(req->done()) << req->url();
+    ASSERT_TRUE(fbtest::stepUntil(*game_, [&] { return req->done(); })) << req->url();
   }
   LoopbackServer server_;
   std::unique_ptr<eng::testing::HeadlessGame> game_;
@@ -135,6 +132,53 @@ TEST_F(WebGet, FramesRunWhileTheServerIsSilentAndResultsArriveOnAFrame) {
   bool late = false;
   slow->onDone([&](const eng::net::WebRequest&) { late = true; });  // already done: runs at once
   EXPECT_TRUE(late);
+}
+
+struct Waiter : eng::Component {};
+
+// The two ways a sequence waits for a request; each notes the frame it resumed in.
+eng::Routine pollEachFrame(eng::net::WebRequestRef req, std::uint64_t& resumed) {
+  while (!req->done()) co_await eng::wait::nextFrame();
+  resumed = eng::Time::frameCount();
+}
+eng::Routine waitUntilDone(eng::net::WebRequestRef req, std::uint64_t& resumed) {
+  co_await eng::wait::until([&req] { return req->done(); });
+  resumed = eng::Time::frameCount();
+}
+
+TEST_F(WebGet, ASequenceWaitingForARequestResumesInTheFrameItsResultArrives) {
+  struct Case {
+    const char* name;
+    eng::Routine (*wait)(eng::net::WebRequestRef, std::uint64_t&);
+  };
+  for (const Case& c : {Case{"polling each frame", pollEachFrame}, Case{"one wait until done", waitUntilDone}}) {
+    SCOPED_TRACE(c.name);
+    auto* host = eng::GameObject::create("Waiter")->addComponent<Waiter>();
+    std::uint64_t arrived = 0, resumed = 0;
+    auto req = eng::net::WebRequest::get(server_.url("/hello"));
+    req->onDone([&](const eng::net::WebRequest&) { arrived = eng::Time::frameCount(); });
+    host->startSequence(c.wait(req, resumed));
+    EXPECT_EQ(resumed, 0u);  // nothing is done inside the call
+    finish(req);
+    EXPECT_NE(arrived, 0u);
+    EXPECT_EQ(resumed, arrived);
+    EXPECT_EQ(req->body(), "hello, world");
+  }
+}
+
+TEST_F(WebGet, ARequestWhoseLastReferenceGoesIsAborted) {
+  // The server and the request would both wait far longer than the test steps the game for.
+  fbtest::HttpFaultOptions hold;
+  hold.silent_hold = std::chrono::minutes(10);
+  server_.fault("/silent-for-long", fbtest::HttpFault::Silent, hold);
+  eng::net::RequestOptions patient;
+  patient.connect_timeout = patient.total_timeout = 600;
+  auto slow = eng::net::WebRequest::get(server_.url("/silent-for-long"), patient);
+  game_->step();
+  ASSERT_EQ(eng::net::WebRequests::inFlight(), 1u);
+  slow.reset();
+  EXPECT_TRUE(fbtest::stepUntil(*game_, [] { return eng::net::WebRequests::inFlight() == 0; }))
+      << "the silent server's transfer was never ended";
 }
 
 TEST_F(WebGet, AbortAndBadAddresses) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/core/Time.h"
+#include "engine/testing/AssetRoot.h"
 
 namespace eng::testing {
 
@@ -21,12 +22,13 @@ fs::path HeadlessGame::makeTempDir(const std::string& prefix) {
 
 HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
 
-HeadlessGame::HeadlessGame(Options options) {
+HeadlessGame::HeadlessGame(Options options) : asset_root_(std::move(options.asset_root)) {
   EngineConfig config;
   config.headless = true;
   config.seed = options.seed;
   config.start_scene = options.start_scene;
   config.asset_roots = options.asset_roots;
+  if (asset_root_) config.asset_roots.insert(config.asset_roots.begin(), asset_root_->path());
   config.run_startup_routines = options.startup_routines;
   if (options.data_dir.empty()) {
     data_dir_ = makeTempDir("fb-data");

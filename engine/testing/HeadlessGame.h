@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@
 
 namespace eng::testing {
 
+class AssetRoot;
+
 class HeadlessGame {
  public:
   struct Options {
     std::vector<std::filesystem::path> asset_roots;  // empty: the game's own assets
+    // A temporary root that the session owns (engine/testing/AssetRoot.h), searched before
+    // `asset_roots` (with none of those, the only root) and removed after the session has shut down.
+    std::shared_ptr<const AssetRoot> asset_root;
     std::string start_scene;
     std::uint64_t seed = 1;
     std::filesystem::path data_dir;  // empty: a fresh temporary folder, removed at the end
@@ -45,6 +51,7 @@ class HeadlessGame {
   bool ok_ = false;
   bool remove_data_dir_ = false;
   std::filesystem::path data_dir_;
+  std::shared_ptr<const AssetRoot> asset_root_;  // released after the shut-down
 };
 
 }  // namespace eng::testing

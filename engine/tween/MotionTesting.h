@@ -2,36 +2,24 @@
 // A headless engine session for the motion tests: an empty start scene and a resources folder that
 // the test fills with clips, controllers and timelines.
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 
 namespace eng::motion_testing {
 
 class Session {
  public:
-  Session() : root_(testing::HeadlessGame::makeTempDir("fb-motion")) {
-    write("scenes/build.json", R"({"scenes": ["InitScene"]})");
-    write("scenes/InitScene.json", R"({"objects": []})");
-    std::filesystem::create_directories(root_ / "resources");
-  }
-  ~Session() {
-    game_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  Session() : root_("fb-motion") { root_.initScene(); }
   // Resources must be written before start() (or before their first load).
-  void resource(const std::string& path, const nlohmann::json& j) { write("resources/" + path + ".json", j.dump()); }
-  void resourceText(const std::string& path, const std::string& text) { write("resources/" + path + ".json", text); }
+  void resource(const std::string& path, const nlohmann::json& j) { root_.writeJson("resources/" + path + ".json", j); }
+  void resourceText(const std::string& path, const std::string& text) { root_.write("resources/" + path + ".json", text); }
   bool start() {
-    testing::HeadlessGame::Options o;
-    o.asset_roots = {root_};
-    game_ = std::make_unique<testing::HeadlessGame>(o);
+    game_ = std::make_unique<testing::HeadlessGame>(root_.options());
     return game_->ok();
   }
   testing::HeadlessGame& game() { return *game_; }
@@ -39,12 +27,7 @@ class Session {
   void run(double game_seconds) { game_->runSeconds(game_seconds); }
 
  private:
-  void write(const std::string& rel, const std::string& text) {
-    auto p = root_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-  std::filesystem::path root_;
+  testing::AssetRoot root_;  // outlives the session on it
   std::unique_ptr<testing::HeadlessGame> game_;
 };
 

@@ -251,10 +251,13 @@ void BackgroundCover::Cover() {
     under_ = under;
     grow = true;
   }
-  // A stretched line reaches any distance; a mirror no further than the image.
+  // A stretched line reaches any distance; a mirror no further than the image. Both ends reach
+  // the same few screen pixels further than needed (the outer one past the screen's edge), and an
+  // edge that the screen's edge comes within those pixels of needs its strip as well.
   auto pixels = [&](float beyond, int limit, Mode how) {
-    if (beyond <= 0) return 0;
-    const int px = static_cast<int>(std::ceil(beyond * ppu)) + under_;
+    const float beyond_px = beyond * ppu;
+    if (beyond_px <= -static_cast<float>(under_)) return 0;
+    const int px = std::max(0, static_cast<int>(std::ceil(beyond_px))) + 2 * under_;
     const int stepped = (px + kStep - 1) / kStep * kStep;
     return how == Mode::Stretch ? stepped : std::min(limit, stepped);
   };

@@ -123,9 +123,10 @@ class BackgroundCover : public eng::Component {
   static constexpr int kBehind = 100;
   // The strips grow in steps of this many image pixels.
   static constexpr int kStep = 32;
-  // The strips start this many screen pixels under the background's edges (so that no rounding of
-  // the two edges leaves a gap between them), at least one image pixel.
-  static constexpr float kUnderScreenPixels = 1;
+  // The strips start this many screen pixels under the background's edges, at least one image
+  // pixel: a smoothly drawn sprite is placed to the whole pixel and its edge is soft over one, so
+  // the background's edge and a strip's can fall up to about two pixels apart.
+  static constexpr float kUnderScreenPixels = 3;
   // A sprite from the background art, drawn in the "Background" layer.
   static bool IsBackground(const eng::SpriteRenderer& renderer);
   // Gives every background sprite under `root` (inactive ones too) a cover.

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <vector>
 
+#include "engine/core/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -165,20 +169,32 @@ TEST_F(FittingTest, TheCameraFinderPrefersTheMainCameraThenTheNameThenTheFirst) 
   EXPECT_EQ(GetScreen::FindCamera(), nullptr);
 }
 
-// A full-screen background (19.2 x 10.8 units at 10 pixels per unit) whose edges carry bands of
-// their own colours, half a unit wide, round a grey middle.
+// A full-screen background (19.2 x 10.8 units at 10 pixels per unit, or `scale` times as many)
+// whose edges carry bands of their own colours, half a unit wide, round a grey middle.
 constexpr Uint32 kLeft = 0xFFE04040, kRight = 0xFF40C040, kTop = 0xFF4060E0, kBottom = 0xFFE0C040, kMiddle = 0xFF808080;
 constexpr Uint32 kClear = 0xFF000000;
 
-void writeBandedBackground(const std::filesystem::path& file) {
+void writeBandedBackground(const std::filesystem::path& file, int scale = 1) {
   std::filesystem::create_directories(file.parent_path());
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 192, 108, 32, SDL_PIXELFORMAT_ARGB8888);
+  const int w = 192 * scale, h = 108 * scale, band = 5 * scale;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   auto* px = static_cast<Uint32*>(s->pixels);
-  for (int y = 0; y < 108; ++y)
-    for (int x = 0; x < 192; ++x)
-      px[y * (s->pitch / 4) + x] = y < 5 ? kTop : y >= 103 ? kBottom : x < 5 ? kLeft : x >= 187 ? kRight : kMiddle;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[y * (s->pitch / 4) + x] = y < band ? kTop : y >= h - band ? kBottom : x < band ? kLeft : x >= w - band ? kRight : kMiddle;
   IMG_SavePNG(s, file.c_str());
   SDL_FreeSurface(s);
+  std::ofstream(file.parent_path() / (file.stem().string() + ".json")) << nlohmann::json{{"ppu", 10 * scale}}.dump();
+}
+
+// Pixels of the drawn frame that show the clear colour.
+int barePixels() {
+  SDL_Renderer* r = eng::Engine::backend().renderer();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](Uint32 p) { return eng::testing::colorNear(p, kClear, 20); }));
 }
 
 // Drawn at every screen shape: no pixel shows the camera's clear colour, and beyond each edge the
@@ -191,14 +207,14 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
     int w, h;
   };
   for (BackgroundCover::Mode mode : {BackgroundCover::Mode::Mirror, BackgroundCover::Mode::Stretch})
-  for (const Case& c : {Case{"4:3", 256, 192}, Case{"16:10", 256, 160}, Case{"16:9", 256, 144}, Case{"19.5:9", 312, 144},
-                        Case{"21:9", 336, 144}}) {
+  for (const Case& c : {Case{"4:3", 512, 384}, Case{"16:10", 512, 320}, Case{"16:9", 512, 288}, Case{"19.5:9", 624, 288},
+                        Case{"21:9", 672, 288}}) {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(mode == BackgroundCover::Mode::Mirror ? "mirrored" : "stretched");
     const bool mirror = mode == BackgroundCover::Mode::Mirror;
     eng::testing::PresentationSession session(c.w, c.h, "cover");
-    writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
-    std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
+    // Fine enough that the few screen pixels the strips start under the edges stay well inside a band.
+    writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png", 4);
     ASSERT_TRUE(session.start());
     eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
     cam_go->setTag("MainCamera");
@@ -226,11 +242,7 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
       return eng::testing::PresentationSession::pixel(static_cast<int>(c.w / 2.0f + x * ppx), static_cast<int>(c.h / 2.0f + y * ppx));
     };
     auto visible = [&](float x, float y) { return std::fabs(x) * ppx < c.w / 2.0f - 1 && std::fabs(y) * ppx < c.h / 2.0f - 1; };
-    int bars = 0;
-    for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w; ++x)
-        if (eng::testing::colorNear(eng::testing::PresentationSession::pixel(x, y), kClear, 20)) ++bars;
-    EXPECT_EQ(bars, 0);
+    EXPECT_EQ(barePixels(), 0);
     // Just beyond an edge its band again; a unit beyond, the middle (where the screen reaches that far).
     struct Probe {
       float x, y;
@@ -265,7 +277,6 @@ TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
                                       << c.camera.x << ", " << c.camera.y << (mode == BackgroundCover::Mode::Mirror ? ", mirrored" : ", stretched"));
       eng::testing::PresentationSession session(c.w, c.h, "seam");
       writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
-      std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
       ASSERT_TRUE(session.start());
       eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
       cam_go->setTag("MainCamera");
@@ -286,11 +297,7 @@ TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
       bg->getComponent<BackgroundCover>()->ends = mode;
       eng::Engine::step();
       eng::testing::PresentationSession::drawNow();
-      int bare = 0;
-      for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x)
-          if (eng::testing::colorNear(eng::testing::PresentationSession::pixel(x, y), kClear, 20)) ++bare;
-      EXPECT_EQ(bare, 0);
+      EXPECT_EQ(barePixels(), 0);
     }
   }
 }
@@ -300,7 +307,6 @@ TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
 TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   eng::testing::PresentationSession session(336, 144, "cover2");
   writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
-  std::ofstream(session.resources() / "Sprites/Backgrounds/banded.json") << R"({"ppu": 10})";
   writeBandedBackground(session.resources() / "Sprites/Props/banded.png");
   ASSERT_TRUE(session.start());
   eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
@@ -326,15 +332,25 @@ TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   EXPECT_FALSE(front->getComponent<BackgroundCover>());
   auto* cover = bg->getComponent<BackgroundCover>();
   ASSERT_TRUE(cover);
+  // Zoomed in, the view ends well inside the background's top and bottom: nothing there.
+  camera->setOrthographicSize(4.8f);
   eng::Engine::step();
-  // 21:9 at the authored height: three units beyond each side, nothing above or below.
-  EXPECT_GE(cover->reach()[0], 30);
-  EXPECT_LT(cover->reach()[0], 30 + BackgroundCover::kStep);
   EXPECT_EQ(cover->reach()[1], 0);
   EXPECT_EQ(cover->reach()[3], 0);
+  // 21:9 at the authored height: three units beyond each side (and a few screen pixels more at
+  // both ends: under the background's edge and past the screen's); where the screen's top and
+  // bottom meet the background's, a strip of those few pixels alone.
+  camera->setOrthographicSize(5.4f);
+  eng::Engine::step();
+  EXPECT_GE(cover->under(), 1);
+  EXPECT_GE(cover->reach()[0], 30 + 2 * cover->under());
+  EXPECT_LT(cover->reach()[0], 30 + 2 * cover->under() + BackgroundCover::kStep);
+  EXPECT_GT(cover->reach()[1], 0);
+  EXPECT_LE(cover->reach()[1], BackgroundCover::kStep);
+  EXPECT_LE(cover->reach()[3], BackgroundCover::kStep);
   camera->setOrthographicSize(14);
   eng::Engine::step();
-  EXPECT_GT(cover->reach()[1], 0) << "a zoom-out reaches above and below";
+  EXPECT_GT(cover->reach()[1], BackgroundCover::kStep) << "a zoom-out reaches above and below";
   EXPECT_EQ(cover->reach()[0], 192) << "no further than the image is wide";
   camera->setOrthographicSize(5.4f);
   eng::Engine::step();

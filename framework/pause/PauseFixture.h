@@ -6,14 +6,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/input/Inject.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -27,15 +26,10 @@ class PauseTest : public ::testing::Test {
   static constexpr double kHumSeconds = 8.0;
 
   void SetUp() override {
-    namespace fs = std::filesystem;
-    root_ = eng::testing::HeadlessGame::makeTempDir("fb-pause");
-    const fs::path fx = root_ / "resources/Sounds/NonLanguage";
-    fs::create_directories(fx);
-    std::vector<float> samples(static_cast<std::size_t>(kHumSeconds * 8000), 0.1f);
-    ASSERT_TRUE(eng::WavWriter::writeFile(fx / "hum.wav", 8000, 1, samples));
+    root_.tone("resources/Sounds/NonLanguage/hum.wav", kHumSeconds);
     // Only the sprites of the generated assets (not the game's whole sound library).
-    const fs::path sprites = fs::path(FB_GENERATED_ASSETS) / "resources/Sprites";
-    if (fs::exists(sprites)) fs::create_directory_symlink(sprites, root_ / "resources/Sprites");
+    const std::filesystem::path sprites = std::filesystem::path(FB_GENERATED_ASSETS) / "resources/Sprites";
+    if (std::filesystem::exists(sprites)) root_.link(sprites, "resources/Sprites");
     sink_ = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
       if (level == eng::LogLevel::Error) errors.emplace_back(text);
       if (level == eng::LogLevel::Info) infos.emplace_back(text);
@@ -45,13 +39,12 @@ class PauseTest : public ::testing::Test {
     eng::inject::clear();
     game.reset();
     eng::log::removeSink(sink_);
-    std::filesystem::remove_all(root_);
   }
   // Starts the game and waits until `scene` is on screen with no transition running.
   void start(const std::string& scene, std::function<void(eng::EngineConfig&)> tweak = nullptr) {
     eng::testing::HeadlessGame::Options o;
     o.tweak = std::move(tweak);
-    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "pause", root_, FB_SOURCE_ASSETS};
+    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "pause", root_.path(), FB_SOURCE_ASSETS};
     if (scene != "MainMenu") o.start_scene = scene;
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
@@ -88,7 +81,7 @@ class PauseTest : public ::testing::Test {
   std::vector<std::string> errors, infos;
 
  private:
-  std::filesystem::path root_;
+  eng::testing::AssetRoot root_{"fb-pause"};  // the game is reset before it goes
   int sink_ = 0;
 };
 

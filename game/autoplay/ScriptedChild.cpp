@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "framework/pause/PauseManager.h"
 #include "framework/pause/QuitMenu.h"
 #include "game/flow/GlobalVariables.h"
 
@@ -49,6 +50,7 @@ std::vector<Interrupt>& interrupts() {
 struct RunState {
   Mode mode = Mode::Normal;
   int story = 0;
+  bool story_entered = false;
   bool active = false;
   std::map<std::string, int, std::less<>> visits;  // times each scene became active in this run
 };
@@ -56,6 +58,64 @@ RunState& R() {
   static RunState r;
   return r;
 }
+
+// Whether a press at `screen` would reach `target` (nullptr: whatever of the world is there): no
+// covering view over the game and, for an object of the world, no user interface in the way (a
+// panel, or its blocker while the panel is on its way out); for an element of the user interface,
+// the topmost element there is it or part of it.
+bool pressWouldReach(const eng::GameObject* target, eng::Vec2 screen) {
+  if (eng::CoveringView::isOpen()) return false;
+  if (!target || !target->getComponent<eng::ui::RectTransform>()) return !eng::picking::uiBlocks(screen);
+  auto hits = eng::ui::raycastAll(screen);
+  if (hits.empty()) return true;
+  const eng::GameObject* top = hits.front().object;
+  return top == target || top->isChildOf(target) || target->isChildOf(top);
+}
+
+// A press the child is waiting to see handed to the game: whether it reached what it was meant for
+// is judged at that frame's input, before anything routes it.
+struct PressWatch {
+  bool armed = false;
+  bool seen = false;
+  bool reached = true;
+  eng::Handle<eng::GameObject> target;
+  bool world = true;  // the press was meant for the world, not for an object
+};
+PressWatch& watch() {
+  static PressWatch w;
+  return w;
+}
+void watchPresses() {
+  PressWatch& w = watch();
+  if (!w.armed || w.seen) return;
+  for (const eng::Input::PointerEvent& ev : eng::Input::pointerEvents()) {
+    if (ev.type != eng::Input::PointerEvent::Type::Down) continue;
+    w.seen = true;
+    const eng::GameObject* target = w.world ? nullptr : w.target.get();
+    w.reached = (w.world || target) && pressWouldReach(target, ev.position);
+    return;
+  }
+}
+void armWatch(const eng::GameObject* target) {
+  watch() = PressWatch{true, false, true, eng::Handle<eng::GameObject>(const_cast<eng::GameObject*>(target)), target == nullptr};
+}
+// Disarms the watch; true when the press was handed over and did not reach its target.
+bool pressLost() {
+  PressWatch& w = watch();
+  bool lost = w.armed && w.seen && !w.reached;
+  w = PressWatch{};
+  return lost;
+}
+
+// The game as a child sees it before touching it: no scene change, no pause, nothing over the game.
+bool gameOpenToTouch() {
+  return !Zell::SceneLoader::in_transition() && !Zell::PauseManager::paused() && !eng::CoveringView::isOpen() &&
+         !eng::inject::busy();
+}
+
+// A press that went to something in the way (an ad that opened, the pause panel going away) is
+// repeated once the way is clear, at most this many times.
+constexpr int kPressAttempts = 10;
 
 // The monkey's run is watched from outside (scripts/soak): what it does, how much memory the game
 // holds, and where it got stuck.
@@ -79,6 +139,9 @@ long residentKb() {
 constexpr double kMonkeyStuckSeconds = 900;
 constexpr double kTransitionStuckSeconds = 60;
 constexpr double kMemorySampleSeconds = 30;
+// A scene switch under way when the monkey's time is up (the scene's player or the scene itself may
+// start one in the last frames) is let finish; one still running this long after is stuck.
+constexpr double kEndOfRunGraceSeconds = 20;
 
 // The persistent host of the players.
 class ScriptedChild : public eng::Component {
@@ -94,10 +157,12 @@ class ScriptedChild : public eng::Component {
   void update() override {
     const double limit = eng::Engine::config().max_seconds;
     if (R().mode == Mode::Monkey) watchMonkey();
-    if (R().mode == Mode::Monkey && limit > 0 && eng::Time::time() + 2 * eng::Time::deltaTime() >= limit) {
-      // The monkey stopped a few seconds ago: nothing may still be half-way through a switch.
+    if (R().mode == Mode::Monkey && limit > 0 &&
+        eng::Time::time() + 2 * eng::Time::deltaTime() >= limit + kEndOfRunGraceSeconds) {
+      // The run has waited for the switch under way at its end: it never ended.
       if (Zell::SceneLoader::in_transition()) {
-        eng::log::error("ScriptedChild: a scene transition is still running at the end of the run");
+        eng::log::error("ScriptedChild: a scene transition is still running " +
+                        std::to_string(static_cast<int>(kEndOfRunGraceSeconds)) + " s after the end of the run");
         eng::Engine::requestQuit(5);
       }
     }
@@ -140,8 +205,10 @@ class ScriptedChild : public eng::Component {
     if (R().mode == Mode::Monkey && scene == "ChoosBithday" && (story_closed_ || scene_ == "Circus")) {
       R().story = (R().story + 1) % (eng::EngineConfig::kCircusStory + 1);
       story_closed_ = false;
+      R().story_entered = false;
       eng::trace::write("monkey", {{"kind", "next_story"}, {"story", R().story}});
     }
+    if (scene != "InitScene" && scene != "MainMenu" && scene != "ChoosBithday") R().story_entered = true;
     ++R().visits[scene];
     if (R().mode == Mode::Monkey) eng::trace::write("monkey", {{"kind", "scene"}, {"scene", scene}});
     scene_ = scene;
@@ -277,8 +344,15 @@ bool installDriver(const eng::EngineConfig& config) {
   auto& r = R();
   r.mode = config.autoplay == "impatient" ? Mode::Impatient : config.autoplay == "monkey" ? Mode::Monkey : Mode::Normal;
   r.story = config.story < 0 ? 0 : config.story;
+  r.story_entered = false;
   r.active = true;
   r.visits.clear();
+  watch() = PressWatch{};
+  // Before the user interface routes the frame's pointer events.
+  eng::Engine::addSystem(eng::Phase::Input, "scripted-child.presses", watchPresses, -1001);
+  // The monkey's time limit does not stop the game half-way through a scene switch.
+  if (r.mode == Mode::Monkey)
+    eng::Engine::holdTimeLimitWhile([] { return Zell::SceneLoader::in_transition(); }, kEndOfRunGraceSeconds + 1);
   // The child comes once the first frame runs (objects made now would not survive the engine's start).
   eng::Engine::addSystem(eng::Phase::FrameStart, "scripted-child", [] {
     if (eng::GameObject::findByName("ScriptedChild")) return;
@@ -298,6 +372,7 @@ bool installDriver(const eng::EngineConfig& config) {
 
 Mode mode() { return R().mode; }
 int story() { return R().story; }
+bool storyEntered() { return R().story_entered; }
 
 int visits(std::string_view scene) {
   auto it = R().visits.find(scene);
@@ -349,27 +424,49 @@ eng::Routine waitUntil(std::function<bool()> condition) {
 }
 
 eng::Routine tap(std::string name_or_path) {
-  eng::GameObject* target = nullptr;
-  while (!(target = find(name_or_path)) || Zell::SceneLoader::in_transition() || eng::CoveringView::isOpen())
+  for (int attempt = 1;; ++attempt) {
+    // A child taps what it can see and reach.
+    eng::GameObject* target = nullptr;
+    eng::Vec2 p;
+    for (;;) {
+      target = find(name_or_path);
+      if (target && gameOpenToTouch() && pressWouldReach(target, p = screenPointOf(*target))) break;
+      co_await eng::wait::nextFrame();
+    }
+    armWatch(target);
+    eng::inject::tapScreenNamed(p, target->name());
+    if (mode() == Mode::Impatient && eng::Random::value() < 0.3f) {
+      eng::inject::idle(2);
+      eng::inject::tapScreenNamed(p, target->name());  // a double tap
+    }
+    while (eng::inject::busy()) co_await eng::wait::nextFrame();
     co_await eng::wait::nextFrame();
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  target = find(name_or_path);
-  if (!target) co_return;
-  eng::Vec2 p = screenPointOf(*target);
-  eng::inject::tapScreenNamed(p, target->name());
-  if (mode() == Mode::Impatient && eng::Random::value() < 0.3f) {
-    eng::inject::idle(2);
-    eng::inject::tapScreenNamed(p, target->name());  // a double tap
+    if (!pressLost()) co_return;
+    if (attempt == kPressAttempts) {
+      eng::log::error("ScriptedChild: the tap on " + name_or_path + " never reached it");
+      co_return;
+    }
+    eng::log::info("ScriptedChild: the tap on " + name_or_path + " went to something in the way; tapping again");
   }
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  co_await eng::wait::nextFrame();
 }
 
 eng::Routine drag(std::vector<eng::Vec3> path, int frames_per_segment) {
-  while (eng::inject::busy() || eng::CoveringView::isOpen()) co_await eng::wait::nextFrame();
-  eng::inject::dragWorld(path, frames_per_segment);
-  while (eng::inject::busy()) co_await eng::wait::nextFrame();
-  co_await eng::wait::nextFrame();
+  if (path.empty()) co_return;
+  for (int attempt = 1;; ++attempt) {
+    while (!gameOpenToTouch() || !pressWouldReach(nullptr, eng::picking::worldToScreen(path.front())))
+      co_await eng::wait::nextFrame();
+    armWatch(nullptr);
+    eng::inject::dragWorld(path, frames_per_segment);
+    while (eng::inject::busy()) co_await eng::wait::nextFrame();
+    co_await eng::wait::nextFrame();
+    // Only a drag whose press went astray is made again: one that started left its mark.
+    if (!pressLost()) co_return;
+    if (attempt == kPressAttempts) {
+      eng::log::error("ScriptedChild: a drag never reached the game");
+      co_return;
+    }
+    eng::log::info("ScriptedChild: a drag went to something in the way; dragging again");
+  }
 }
 
 }  // namespace game::child

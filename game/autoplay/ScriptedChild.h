@@ -33,6 +33,9 @@ namespace game::child {
 enum class Mode { Normal, Impatient, Monkey };
 Mode mode();
 int story();  // --story, 0 when not given (eng::EngineConfig::kCircusStory for the circus)
+// Whether the child has been in a scene of its story since it took the story up (the monkey takes
+// up the next one as each closes).
+bool storyEntered();
 
 using Player = std::function<eng::Routine()>;
 // How many times the scene has become active in this run (the current visit included).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -236,6 +238,72 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenesDrawnAtShape,
                            for (char& ch : n)
                              if (ch == ':' || ch == '.') ch = '_';
                            return "aspect_" + n + "_at_" + std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+// ---- Drawn while the scripted child plays each story ----
+//
+// The zooms and pans that follow a child's taps (a zoom out over the room, the camera rising over
+// the road) show views the opening of a scene never does: the scripted child plays each story and
+// the circus through at the narrowest and the widest shape, and every few frames the frame is
+// looked at.
+
+struct StoryAtShape {
+  int story;
+  Shape shape;
+};
+
+std::ostream& operator<<(std::ostream& os, const StoryAtShape& s) { return os << "story " << s.story << " at " << s.shape.name; }
+
+class StoriesDrawnAtShape : public ::testing::TestWithParam<StoryAtShape> {};
+
+TEST_P(StoriesDrawnAtShape, NoFrameShowsTheClearColour) {
+  const StoryAtShape param = GetParam();
+  eng::testing::HeadlessGame::Options o;
+  o.tweak = [&](eng::EngineConfig& c) {
+    c.width = param.shape.w;
+    c.height = param.shape.h;
+    c.autoplay = "normal";
+    c.story = param.story;
+  };
+  eng::testing::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok());
+  constexpr int kEvery = 15;             // frames between looks
+  constexpr int kFrames = 60 * 60 * 20;  // far beyond the longest story
+  std::ostringstream failures;
+  std::set<std::string> scenes, failed;
+  int frame = 0, looks = 0;
+  for (; frame < kFrames && eng::Engine::step(); ++frame) {
+    if (frame % kEvery != 0 || Zell::SceneLoader::in_transition()) continue;
+    const std::string name = eng::SceneManager::activeSceneName();
+    if (failed.count(name) || !drawsBackgroundArt()) continue;
+    scenes.insert(name);
+    ++looks;
+    if (const Bare bare = bareNow(); bare.count > 0) {
+      failed.insert(name);
+      failures << name << " at " << eng::Time::time() << " s: " << bare.count << " pixels show the clear colour, within x "
+               << bare.x0 << ".." << bare.x1 << ", y " << bare.y0 << ".." << bare.y1 << "\n";
+    }
+  }
+  EXPECT_LT(frame, kFrames) << "the story ran to its end";
+  EXPECT_GE(scenes.size(), 3u) << "the menu, the story's choice and at least one scene of it";
+  EXPECT_EQ(failures.str(), "") << looks << " frames looked at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, StoriesDrawnAtShape,
+                         ::testing::Values(StoryAtShape{0, {"4:3", 240, 180}}, StoryAtShape{0, {"21:9", 420, 180}},
+                                           StoryAtShape{1, {"4:3", 240, 180}}, StoryAtShape{1, {"21:9", 420, 180}},
+                                           StoryAtShape{2, {"4:3", 240, 180}}, StoryAtShape{2, {"21:9", 420, 180}},
+                                           StoryAtShape{3, {"4:3", 240, 180}}, StoryAtShape{3, {"21:9", 420, 180}},
+                                           StoryAtShape{eng::EngineConfig::kCircusStory, {"4:3", 240, 180}},
+                                           StoryAtShape{eng::EngineConfig::kCircusStory, {"21:9", 420, 180}}),
+                         [](const ::testing::TestParamInfo<StoryAtShape>& info) {
+                           std::string n = info.param.shape.name;
+                           for (char& ch : n)
+                             if (ch == ':' || ch == '.') ch = '_';
+                           const std::string story = info.param.story == eng::EngineConfig::kCircusStory
+                                                         ? std::string("circus")
+                                                         : "story_" + std::to_string(info.param.story);
+                           return story + "_at_" + n;
                          });
 
 }  // namespace

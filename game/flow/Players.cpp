@@ -7,6 +7,7 @@
 #include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "game/flow/GlobalVariables.h"
+#include "game/flow/Selector.h"
 
 namespace game {
 
@@ -16,6 +17,20 @@ const char* kCharacters[] = {"Tessa_0", "Mama_1", "Ririre_2", "Papa_3"};
 // In a storyboard run the child also looks at what a child meets on the way: the quit menu that a
 // stray back key opens, and Grandma's poster.
 bool recordingStoryboard() { return !eng::Engine::config().storyboard.empty(); }
+
+// The game of story `n` the child starts: the first one (from the introduction), or, for the monkey
+// back in the selector in the middle of its story, the furthest one it has unlocked.
+std::string gameToStart(int n) {
+  const std::string menu = "PopUpMenu/Story_" + std::to_string(n);
+  std::string item = menu + "/Item_0";
+  if (child::mode() != child::Mode::Monkey || !child::storyEntered()) return item;
+  if (eng::GameObject* games = eng::GameObject::findByPath(menu))
+    for (std::size_t i = 0; i < games->childCount(); ++i)
+      if (auto* go = games->child(i)->getComponent<GoToScene>();
+          go && !go->UnlockName.empty() && eng::Prefs::getInt(go->UnlockName, 0) == 1)
+        item = menu + "/" + games->child(i)->name();
+  return item;
+}
 }  // namespace
 
 FB_SCENE_PLAYER("MainMenu", 30) {
@@ -64,7 +79,7 @@ FB_SCENE_PLAYER("ChoosBithday", 40) {
     }
     co_await child::waitUntil([] { return eng::Prefs::getInt("animating", 0) == 0; });
     co_await child::wait(0.3);
-    co_await child::tap("PopUpMenu/Story_" + std::to_string(n) + "/Item_0");
+    co_await child::tap(gameToStart(n));
     co_await child::wait(0.2);
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Inject.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Controls.h"
 #include "framework/SceneLoader.h"
@@ -64,13 +65,13 @@ class LanguageMenuTest : public ::testing::Test {
     o.data_dir = data;
     o.keep_data_dir = true;
     if (!languages.empty()) {
-      fs::path root = tempDir();
-      fs::create_directories(root / "resources");
+      auto root = std::make_shared<eng::testing::AssetRoot>("fb-langmenu-settings");
       std::ifstream in(fs::path(FB_SOURCE_ASSETS) / "resources" / "ProjectSettings.json");
       nlohmann::json settings = nlohmann::json::parse(in);
       settings["available_languages"] = languages;
-      std::ofstream(root / "resources" / "ProjectSettings.json") << settings.dump();
-      o.asset_roots = {root, FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
+      root->writeJson("resources/ProjectSettings.json", settings);
+      o.asset_root = std::move(root);
+      o.asset_roots = {FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
     }
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());

@@ -21,6 +21,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/fuzz/LogLines.h"
 
@@ -29,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Errors = fbtest::LogLines;
-
-void write(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::string readAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -49,27 +45,21 @@ std::string truncatedPng() {
 class BadAssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = eng::testing::HeadlessGame::makeTempDir("fb-bad-assets");
-    fs::path r = root_ / "resources";
-    write(r / "Sprites" / "Bad" / "truncated.png", truncatedPng());
-    write(r / "Sprites" / "Bad" / "garbage.png", std::string(300, '\x5a'));
-    write(r / "Sounds" / "NonLanguage" / "truncated.wav", "RIFF\x24\x10\x00\x00WAVEfmt ");
-    write(r / "Sounds" / "NonLanguage" / "garbage.ogg", std::string("OggS") + std::string(200, '\x01'));
-    write(r / "Anim" / "Bad" / "truncated.json", R"({"curves": [{"property": "position.x", "keys": [[0, 1)");
-    write(r / "Anim" / "Bad" / "garbage.json", "\xff\xfe\x00garbage");
-    write(root_ / "scenes" / "Truncated.json", R"({"objects": [{"name": "A", "compo)");
-    write(root_ / "scenes" / "Garbage.json", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {root_};
+    root_.write("resources/Sprites/Bad/truncated.png", truncatedPng());
+    root_.write("resources/Sprites/Bad/garbage.png", std::string(300, '\x5a'));
+    root_.write("resources/Sounds/NonLanguage/truncated.wav", "RIFF\x24\x10\x00\x00WAVEfmt ");
+    root_.write("resources/Sounds/NonLanguage/garbage.ogg", std::string("OggS") + std::string(200, '\x01'));
+    root_.write("resources/Anim/Bad/truncated.json", R"({"curves": [{"property": "position.x", "keys": [[0, 1)");
+    root_.write("resources/Anim/Bad/garbage.json", "\xff\xfe\x00garbage");
+    root_.write("scenes/Truncated.json", R"({"objects": [{"name": "A", "compo)");
+    root_.write("scenes/Garbage.json", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    auto o = root_.options();
     o.startup_routines = false;
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());
   }
-  void TearDown() override {
-    game_.reset();
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  void TearDown() override { game_.reset(); }
+  eng::testing::AssetRoot root_{"fb-bad-assets"};
   std::unique_ptr<eng::testing::HeadlessGame> game_;
 };
 

@@ -16,33 +16,29 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/testing/AssetRoot.h"
 
 namespace eng::testing {
 
 class PresentationSession {
  public:
-  explicit PresentationSession(int width = 1280, int height = 720, const std::string& tag = "present") {
-    static int counter = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("fb_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "assets/resources/Sprites");
-    std::filesystem::create_directories(root_ / "assets/scenes");
-    std::ofstream(root_ / "assets/scenes/build.json") << R"({"scenes": ["InitScene"]})";
-    std::ofstream(root_ / "assets/scenes/InitScene.json") << R"({"objects": []})";
+  explicit PresentationSession(int width = 1280, int height = 720, const std::string& tag = "present")
+      : assets_("fb-" + tag), data_(HeadlessGame::makeTempDir("fb-" + tag + "-data")) {
+    assets_.initScene();
+    std::filesystem::create_directories(assets_ / "resources/Sprites");
     config_.headless = true;
     config_.width = width;
     config_.height = height;
-    config_.data_dir = root_ / "data";
-    config_.asset_roots = {root_ / "assets"};
+    config_.data_dir = data_;
+    config_.asset_roots = {assets_.path()};
   }
   ~PresentationSession() {
     if (Engine::running()) Engine::shutdown();
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(data_, ec);
   }
-  std::filesystem::path assets() const { return root_ / "assets"; }
-  std::filesystem::path resources() const { return root_ / "assets/resources"; }
+  const std::filesystem::path& assets() const { return assets_.path(); }
+  std::filesystem::path resources() const { return assets_ / "resources"; }
   EngineConfig& config() { return config_; }
 
   bool start() { return Engine::init(config_); }
@@ -81,7 +77,8 @@ class PresentationSession {
   }
 
  private:
-  std::filesystem::path root_;
+  AssetRoot assets_;
+  std::filesystem::path data_;
   EngineConfig config_;
 };
 
