@@ -370,16 +370,25 @@ INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(PixelPath::Loo
 
 // A sprite that keeps its shape is drawn directly in its first frame and from a copy after that;
 // both look the same.
-TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
-  PresentationSession session(200, 100, "steady");
-  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
-  ASSERT_TRUE(session.start());
-  draw::setCaching(draw::Caching::Steady);
-  GameObject* cam = GameObject::create("cam");
-  cam->transform().setPosition({0, 0, -10});
-  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
-  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
-  ASSERT_TRUE(sr->setSprite("Test/halves"));
+// A 200x100 frame with steady caching on: one two-coloured 40x20 sprite in front of its camera.
+class ResampleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
+    ASSERT_TRUE(session_.start());
+    draw::setCaching(draw::Caching::Steady);
+    GameObject* cam = GameObject::create("cam");
+    cam->transform().setPosition({0, 0, -10});
+    cam->addComponent<Camera>()->setOrthographicSize(0.5f);
+    sr = GameObject::create("s")->addComponent<SpriteRenderer>();
+    ASSERT_TRUE(sr->setSprite("Test/halves"));
+  }
+
+  PresentationSession session_{200, 100, "resample"};
+  SpriteRenderer* sr = nullptr;
+};
+
+TEST_F(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
   sr->transform().setLocalScale({-2, 2, 1});  // 80x40 pixels, mirrored
   std::vector<Uint32> frames[3];
   for (auto& f : frames) {
@@ -396,16 +405,7 @@ TEST(ResampleTest, SteadySpritesSwitchToTheirCopyUnchanged) {
 
 // A still sprite gets its copy in its second frame; one that holds each shape for only two frames
 // (a slow wobble) stops getting copies after a few go unused, and gets one again once it stays still.
-TEST(ResampleTest, CopiesAreMadeForSpritesThatStayStill) {
-  PresentationSession session(200, 100, "patience");
-  session.writeSprite("Sprites/Test/halves", 40, 20, 0xFF00FF00, 0xFFFFFF00);
-  ASSERT_TRUE(session.start());
-  draw::setCaching(draw::Caching::Steady);
-  GameObject* cam = GameObject::create("cam");
-  cam->transform().setPosition({0, 0, -10});
-  cam->addComponent<Camera>()->setOrthographicSize(0.5f);
-  auto* sr = GameObject::create("s")->addComponent<SpriteRenderer>();
-  ASSERT_TRUE(sr->setSprite("Test/halves"));
+TEST_F(ResampleTest, CopiesAreMadeForSpritesThatStayStill) {
   PresentationSession::drawNow();
   EXPECT_EQ(Sprite::resampledCopies(), 0u);
   PresentationSession::drawNow();
