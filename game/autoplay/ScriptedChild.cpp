@@ -302,7 +302,7 @@ class ScriptedChild : public eng::Component {
     for (eng::Scene* scene : {&eng::World::active(), &eng::World::persistent()})
       for (std::size_t i = 0; i < scene->rootCount(); ++i)
         for (Zell::PausePanel* p : scene->root(i)->getComponentsInChildren<Zell::PausePanel>())
-          if (p->pannel_shown && !p->animation() && p->pannel && p->pannel->gameObject()->activeInHierarchy()) return p;
+          if (p->pannel_shown && !p->animation().isRunning() && p->pannel && p->pannel->gameObject()->activeInHierarchy()) return p;
     return nullptr;
   }
 
