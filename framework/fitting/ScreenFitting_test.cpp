@@ -17,20 +17,13 @@
 #include "engine/core/Input.h"
 #include "engine/render/testing/PresentationFixture.h"
 #include "engine/testing/HeadlessGame.h"
-#include "framework/SceneLoader.h"
+#include "tests/support/ScreenShapes.h"
+#include "tests/support/SettledIn.h"
 
 using namespace Zell;
 using Type = SmartAspectRatio::IncreaseType;
 
 namespace {
-
-// Screen shapes the game must fit, as window sizes.
-struct ShapeCase {
-  const char* name;
-  int w, h;
-};
-const ShapeCase kShapes[] = {{"4:3", 1024, 768},      {"16:10", 1280, 800},  {"16:9", 1920, 1080},
-                             {"19.5:9", 2340, 1080}, {"21:9", 2520, 1080}};
 
 class FittingTest : public ::testing::Test {
  protected:
@@ -39,7 +32,7 @@ class FittingTest : public ::testing::Test {
     o.start_scene = "MainMenu";
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([] { return SceneLoader::IsSceneActive("MainMenu") && !SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
   }
   void TearDown() override {
     game.reset();
@@ -81,8 +74,8 @@ TEST_F(FittingTest, EverySceneCameraGetsTheDefaultFitAndAResizeRefitsFromTheAuth
   auto* fit = camera->gameObject()->getComponent<SmartAspectRatio>();
   ASSERT_TRUE(fit) << "added when the scene was loaded";
   const float authored = fit->authoredSize();
-  for (const ShapeCase& s : kShapes) {
-    SCOPED_TRACE(s.name);
+  for (const fbtest::ScreenShape& s : fbtest::kScreenShapes) {
+    SCOPED_TRACE(s.aspect);
     resize(s.w, s.h);
     const float a = static_cast<float>(s.w) / static_cast<float>(s.h);
     EXPECT_NEAR(camera->orthographicSize(), SmartAspectRatio::SizeFor(authored, a, fit->TypeFor(a)), 1e-4f);
@@ -121,8 +114,8 @@ TEST_F(FittingTest, PinnedObjectsStayOnTheirEdgeAtEveryShape) {
   }
   game->step(2);
   eng::Camera* camera = GetScreen::FindCamera();
-  for (const ShapeCase& s : kShapes) {
-    SCOPED_TRACE(s.name);
+  for (const fbtest::ScreenShape& s : fbtest::kScreenShapes) {
+    SCOPED_TRACE(s.aspect);
     resize(s.w, s.h);
     const eng::Vec3 min = GetScreen::MinWorld(*camera), max = GetScreen::MaxWorld(*camera);
     const eng::Vec3 c = camera->transform().position();

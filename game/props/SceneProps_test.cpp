@@ -19,6 +19,7 @@
 #include "engine/input/Inject.h"
 #include "game/props/ScreenProps.h"
 #include "localization/Languages.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class PropsTest : public ::testing::Test {
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
     if (startup)
-      ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+      ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
     else
       game->step(3);
     problems.clear();
@@ -217,7 +218,7 @@ TEST_F(PropsTest, TheTestMenuOpensAScenesByName) {
   o.start_scene = "TestMenu";
   game = std::make_unique<eng::testing::HeadlessGame>(o);
   ASSERT_TRUE(game->ok());
-  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("TestMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+  ASSERT_TRUE(game->runUntil(fbtest::settledIn("TestMenu"), 10));
   // A button for every other scene of the build.
   for (const std::string& name : eng::SceneManager::buildList()) {
     if (name == "InitScene" || name == "TestMenu") continue;
