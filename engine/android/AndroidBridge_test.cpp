@@ -12,7 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
+#include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
 using namespace eng::android;
@@ -61,9 +61,7 @@ class Bridge : public ::testing::Test {
   void SetUp() override { start(); }
   void start(fs::path data_dir = {}) {
     game_.reset();
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    auto o = fbtest::coreFixture();
     o.data_dir = data_dir;
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());

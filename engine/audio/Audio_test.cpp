@@ -25,6 +25,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Workers.h"
 #include "engine/testing/HeadlessGame.h"
+#include "tests/support/CoreFixture.h"
 #include "BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -562,9 +563,7 @@ TEST_F(MixerTest, APlayingVoiceKeepsItsClipsSamplesAndMixesThem) {
 class AudioSession : public ::testing::Test {
  protected:
   void start(const fs::path& audio_out = {}) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
-    o.startup_routines = false;
+    auto o = fbtest::coreFixture();
     o.tweak = [audio_out](eng::EngineConfig& c) { c.audio_out = audio_out; };
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());
@@ -676,9 +675,7 @@ TEST(AudioDevice, WindowModeOpensAndClosesTheDevice) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int session = 0; session < 2; ++session) {
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    auto o = fbtest::coreFixture();
     o.tweak = [](eng::EngineConfig& c) { c.headless = false; };
     eng::testing::HeadlessGame game(o);
     if (!game.ok()) GTEST_SKIP() << "no window backend here";

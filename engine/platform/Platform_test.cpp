@@ -10,7 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
+#include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -87,10 +87,7 @@ TEST_F(PlatformLinks, StoreLinksGoToTheStandIn) {
 
 TEST_F(PlatformLinks, HeadlessRunsNeverStartAProgram) {
   eng::Platform::setLauncher(nullptr);
-  eng::testing::HeadlessGame::Options o;
-  o.startup_routines = false;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(game.ok());
   EXPECT_TRUE(eng::Platform::openURL("https://example.org/"));
   ASSERT_EQ(traced_.size(), 1u);
@@ -135,10 +132,7 @@ TEST(PlatformServices, SystemLanguageFromTheLocale) {
 }
 
 TEST(PlatformServices, IdentityAndQuit) {
-  eng::testing::HeadlessGame::Options o;
-  o.startup_routines = false;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(game.ok());
   EXPECT_EQ(eng::Platform::version(), FB_VERSION);
   eng::Platform::setPackageIdentifier("com.example.birthdays");

@@ -10,6 +10,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/core/Probe.h"
+#include "tests/support/CoreFixture.h"
 
 using eng::GameObject;
 using fbtest::Probe;
