@@ -180,6 +180,17 @@ void writeBandedBackground(const std::filesystem::path& file, int scale = 1) {
   std::ofstream(file.parent_path() / (file.stem().string() + ".json")) << nlohmann::json{{"ppu", 10 * scale}}.dump();
 }
 
+// The scene's main camera as the story scenes have it: tagged, 10 units in front of the scene,
+// orthographic with `size` units from the centre to the top edge.
+eng::Camera* addMainCamera(float x, float y, float size) {
+  eng::GameObject* go = eng::GameObject::create("Main Camera");
+  go->setTag("MainCamera");
+  go->transform().setPosition({x, y, -10});
+  auto* camera = go->addComponent<eng::Camera>();
+  camera->setOrthographicSize(size);
+  return camera;
+}
+
 // Pixels of the drawn frame that show the clear colour.
 int barePixels() {
   SDL_Renderer* r = eng::Engine::backend().renderer();
@@ -209,13 +220,9 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
     // Fine enough that the few screen pixels the strips start under the edges stay well inside a band.
     writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png", 4);
     ASSERT_TRUE(session.start());
-    eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-    cam_go->setTag("MainCamera");
-    cam_go->transform().setPosition({0, 0, -10});
-    auto* camera = cam_go->addComponent<eng::Camera>();
-    camera->setOrthographicSize(5.4f);
+    auto* camera = addMainCamera(0, 0, 5.4f);
     camera->background_color = eng::Color::fromHex(0x000000FF);
-    cam_go->addComponent<SmartAspectRatio>();
+    camera->gameObject()->addComponent<SmartAspectRatio>();
     eng::GameObject* bg = eng::GameObject::create("Background");
     auto* sr = bg->addComponent<eng::SpriteRenderer>();
     ASSERT_TRUE(sr->setSprite("Sprites/Backgrounds/banded"));
@@ -271,11 +278,7 @@ TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
       eng::testing::PresentationSession session(c.w, c.h, "seam");
       writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
       ASSERT_TRUE(session.start());
-      eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-      cam_go->setTag("MainCamera");
-      cam_go->transform().setPosition({c.camera.x, c.camera.y, -10});
-      auto* camera = cam_go->addComponent<eng::Camera>();
-      camera->setOrthographicSize(6.1f);
+      auto* camera = addMainCamera(c.camera.x, c.camera.y, 6.1f);
       camera->background_color = eng::Color::fromHex(0x000000FF);
       eng::GameObject* root = eng::GameObject::create("Scene");
       eng::GameObject* bg = eng::GameObject::create("Background");
@@ -302,11 +305,7 @@ TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
   writeBandedBackground(session.resources() / "Sprites/Props/banded.png");
   ASSERT_TRUE(session.start());
-  eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-  cam_go->setTag("MainCamera");
-  cam_go->transform().setPosition({0, 0, -10});
-  auto* camera = cam_go->addComponent<eng::Camera>();
-  camera->setOrthographicSize(5.4f);
+  auto* camera = addMainCamera(0, 0, 5.4f);
   eng::GameObject* root = eng::GameObject::create("Scene");
   auto add = [&](const char* name, const char* sprite, const char* layer) {
     eng::GameObject* go = eng::GameObject::create(name);
