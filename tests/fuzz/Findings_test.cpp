@@ -18,8 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/testing/HeadlessGame.h"
-#include "tests/fuzz/LogLines.h"
 #include "framework/ProjectSettings.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
