@@ -12,6 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +111,7 @@ TEST_F(Bridge, ImmersiveModeThroughTheActivityIsTraced) {
 }
 
 TEST_F(Bridge, NotificationsAreKeptListedAndSurviveARestart) {
-  fs::path data = eng::testing::HeadlessGame::makeTempDir("fb-standins");
+  const eng::testing::TempDir data("fb-standins");
   start(data);
   auto cls = JavaClass::find(kNotification);
   ASSERT_TRUE(cls);
@@ -143,7 +144,6 @@ TEST_F(Bridge, NotificationsAreKeptListedAndSurviveARestart) {
   ASSERT_EQ(standins::notifications().size(), 1u);
   EXPECT_EQ(standins::notifications()[0].title, "Party");
   game_.reset();
-  fs::remove_all(data);
 }
 
 TEST_F(Bridge, PriorityPluginRanksThisApp) {

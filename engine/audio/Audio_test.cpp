@@ -25,6 +25,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Workers.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "tests/support/CoreFixture.h"
 #include "BuildPaths.h"
 
@@ -141,7 +142,7 @@ TEST(AudioClipDecode, WavLayoutsGiveExactLengthsAndValues) {
       {1, 32, 16000, 1, 4000},
       {3, 32, 32000, 1, 8000},
   };
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-wav");
+  const eng::testing::TempDir dir("fb-wav");
   for (const auto& c : cases) {
     std::vector<double> samples;
     for (int i = 0; i < c.frames; ++i)
@@ -162,7 +163,6 @@ TEST(AudioClipDecode, WavLayoutsGiveExactLengthsAndValues) {
       EXPECT_NEAR(clip->sample(c.frames / 2, 1), -0.25f, 0.01f);
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(AudioClipDecode, OggFixturesGiveExactLengths) {
@@ -615,7 +615,7 @@ TEST_F(AudioSession, IsPlayingFollowsTheEngineClock) {
 }
 
 TEST_F(AudioSession, SceneFilesAddSourcesWithTheirFields) {
-  fs::path root = eng::testing::HeadlessGame::makeTempDir("fb-audio-scene");
+  const eng::testing::TempDir root("fb-audio-scene");
   fs::create_directories(root / "resources" / "Sounds");
   eng::WavWriter::writeFile(root / "resources" / "Sounds" / "Loop.wav", 22050, 1, std::vector<float>(22050, 0.1f));
   eng::testing::HeadlessGame::Options o;
@@ -643,11 +643,10 @@ TEST_F(AudioSession, SceneFilesAddSourcesWithTheirFields) {
   EXPECT_TRUE(eng::ComponentRegistry::call(*src, "Stop"));
   EXPECT_FALSE(src->isPlaying());
   game_.reset();
-  fs::remove_all(root);
 }
 
 TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-audio-out");
+  const eng::testing::TempDir dir("fb-audio-out");
   fs::path out = dir / "mix.wav";
   start(out);
   EXPECT_TRUE(eng::AudioSystem::writingFile());
@@ -666,7 +665,6 @@ TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
   EXPECT_EQ(clip->channels(), 2);
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency / 4, 0), 0.25f, 1e-3f);   // while the clip plays
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency * 3 / 4, 1), 0.0f, 1e-3f);  // after it ended
-  fs::remove_all(dir);
 }
 
 // Window mode opens the audio device at start and closes it at shut-down (SDL's dummy drivers

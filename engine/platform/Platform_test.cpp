@@ -10,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
@@ -157,7 +158,7 @@ namespace {
 
 // The real launcher: the text arrives as one argument, never read by a shell.
 TEST(PlatformLaunch, ArgumentsPassUnchangedWithoutAShell) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-launch");
+  const eng::testing::TempDir dir("fb-launch");
   const std::string hostile = "a b;touch pwned$(touch pwned2)`touch pwned3`'\"&|";
   fs::path target = dir / hostile;
   ASSERT_TRUE(eng::Platform::launch({"touch", target.string()}));
@@ -169,7 +170,6 @@ TEST(PlatformLaunch, ArgumentsPassUnchangedWithoutAShell) {
   EXPECT_EQ(names, std::vector<std::string>{hostile});
   EXPECT_FALSE(eng::Platform::launch({"/nonexistent/program-for-test", "x"}));
   EXPECT_FALSE(eng::Platform::launch({}));
-  fs::remove_all(dir);
 }
 
 }  // namespace

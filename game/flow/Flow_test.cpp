@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 
 #include "audio/AudioController.h"
 #include "engine/core/Log.h"
@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/flow/Menu.h"
@@ -32,7 +33,7 @@ class FlowTest : public ::testing::Test {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "flow", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
     o.start_scene = scene;
-    o.data_dir = data_dir_ = eng::testing::HeadlessGame::makeTempDir("fb-flow");
+    o.data_dir = data_.emplace("fb-flow");
     if (before_start) {
       // Preferences a previous run left behind.
       eng::Prefs::open(o.data_dir / "prefs.json");
@@ -47,8 +48,7 @@ class FlowTest : public ::testing::Test {
   void TearDown() override {
     game.reset();
     eng::trace::removeListener(trace_);
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir_, ec);
+    data_.reset();
   }
   void tap(const std::string& name) {
     ASSERT_TRUE(eng::inject::tap(name)) << name;
@@ -71,7 +71,7 @@ class FlowTest : public ::testing::Test {
 
  private:
   int trace_ = 0;
-  std::filesystem::path data_dir_;  // given to the game, so removed here
+  std::optional<eng::testing::TempDir> data_;  // the game's data folder, kept until the game has shut down
 };
 
 }  // namespace
