@@ -153,18 +153,55 @@ SpriteImage::~SpriteImage() {
 
 SDL_Texture* SpriteImage::texture(SDL_Renderer* renderer) const {
   if (!surface_ || !renderer) return nullptr;
-  if (texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration()) return texture_;
+  if (texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration()) {
+    if (texture_rows_ < surface_->h) makeTextureRows(renderer, surface_->h);
+    return texture_;
+  }
   if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
   texture_owner_ = renderer;
   texture_generation_ = draw::rendererGeneration();
+  texture_rows_ = surface_->h;
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   else log::error(std::string("Sprite: cannot make a texture: ") + SDL_GetError());
   return texture_;
 }
 
 bool SpriteImage::hasTexture(SDL_Renderer* renderer) const {
-  return texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration();
+  return texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration() && surface_ &&
+         texture_rows_ >= surface_->h;
+}
+
+bool SpriteImage::makeTextureRows(SDL_Renderer* renderer, int rows) const {
+  if (!surface_ || !renderer) return true;
+  if (hasTexture(renderer)) return true;
+  const bool ours = texture_ && texture_owner_ == renderer && texture_generation_ == draw::rendererGeneration();
+  if (!ours) {
+    // Only our own pixel format is copied in bands; any other is converted whole.
+    if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      texture(renderer);
+      return true;
+    }
+    if (texture_ && texture_generation_ == draw::rendererGeneration()) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface_->w, surface_->h);
+    texture_owner_ = renderer;
+    texture_generation_ = draw::rendererGeneration();
+    texture_rows_ = 0;
+    if (!texture_) {
+      log::error(std::string("Sprite: cannot make a texture: ") + SDL_GetError());
+      texture_rows_ = surface_->h;
+      return true;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  }
+  const int n = std::clamp(rows, 1, surface_->h - texture_rows_);
+  const SDL_Rect band{0, texture_rows_, surface_->w, n};
+  const auto* first = static_cast<const unsigned char*>(surface_->pixels) +
+                      static_cast<std::ptrdiff_t>(texture_rows_) * surface_->pitch;
+  if (SDL_UpdateTexture(texture_, &band, first, surface_->pitch) != 0)
+    log::error(std::string("Sprite: cannot fill a texture: ") + SDL_GetError());
+  texture_rows_ += n;
+  return texture_rows_ >= surface_->h;
 }
 
 const raster::Pyramid& SpriteImage::pyramid() const {
@@ -587,14 +624,16 @@ bool Sprite::makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms) {
       all = false;
       continue;
     }
-    if (image->hasTexture(renderer)) continue;
-    if (made > 0 &&
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms) {
-      all = false;
-      break;
+    // A band of rows at a time, so that one big image does not take a frame's whole time.
+    constexpr int kRowsPerBand = 64;
+    bool whole = image->hasTexture(renderer);
+    while (!whole) {
+      if (made > 0 &&
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+        return false;
+      whole = image->makeTextureRows(renderer, kRowsPerBand);
+      ++made;
     }
-    image->texture(renderer);
-    ++made;
   }
   return all;
 }

@@ -34,8 +34,12 @@ class SpriteImage {
   bool opaque() const { return opaque_; }
   // The texture for this renderer (made on first use, dropped with the renderer).
   SDL_Texture* texture(SDL_Renderer* renderer) const;
-  // Whether `texture(renderer)` is made already.
+  // Whether `texture(renderer)` is made already (and whole).
   bool hasTexture(SDL_Renderer* renderer) const;
+  // Makes the texture for this renderer a band of at most `rows` rows at a time, so that a big
+  // image's copy can be spread over frames; true once it is whole. `texture()` finishes one made
+  // in part.
+  bool makeTextureRows(SDL_Renderer* renderer, int rows) const;
   // The pixels for our own drawing loops, with their reduced copies (made when first needed).
   const raster::Pyramid& pyramid() const;
 
@@ -45,6 +49,7 @@ class SpriteImage {
   mutable SDL_Renderer* texture_owner_ = nullptr;
   mutable SDL_Texture* texture_ = nullptr;
   mutable std::uint64_t texture_generation_ = 0;
+  mutable int texture_rows_ = 0;  // rows of the surface copied into the texture so far
   mutable std::unique_ptr<raster::Pyramid> pyramid_;
 };
 

@@ -610,6 +610,52 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 
+// A texture made a band of rows at a time holds the image's rows where they belong, counts as made
+// only once whole, and is finished at once by a draw that needs it before.
+TEST(SpriteCacheTest, TexturesMadeInBandsHoldEveryRowInItsPlace) {
+  PresentationSession session(16, 10, "sprite-bands");
+  ASSERT_TRUE(session.start());
+  SDL_Renderer* renderer = Engine::backend().renderer();
+  ASSERT_NE(renderer, nullptr);
+  auto striped = [] {
+    // Rows 0-2 red, 3-6 green, 7-9 blue: a band put at the wrong height shows.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 10, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 10; ++y) {
+      const Uint32 colour = y < 3 ? 0xFFFF0000 : y < 7 ? 0xFF00FF00 : 0xFF0000FF;
+      SDL_Rect row{0, y, 16, 1};
+      SDL_FillRect(s, &row, colour);
+    }
+    return Sprite::fromSurface("striped", s);
+  };
+  auto rowsOnScreen = [&](SDL_Texture* texture) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    std::vector<Uint32> rows;
+    for (int y = 0; y < 10; ++y) rows.push_back(PresentationSession::pixel(8, 9 - y));
+    return rows;
+  };
+
+  auto whole = striped();
+  const std::vector<Uint32> expected = rowsOnScreen(whole->image()->texture(renderer));
+  EXPECT_EQ(expected[0], 0xFFFF0000u);
+  EXPECT_EQ(expected[9], 0xFF0000FFu);
+
+  auto banded = striped();
+  std::vector<bool> calls;
+  for (int i = 0; i < 6 && (calls.empty() || !calls.back()); ++i) {
+    calls.push_back(banded->image()->makeTextureRows(renderer, 3));
+    EXPECT_EQ(banded->image()->hasTexture(renderer), calls.back());
+  }
+  EXPECT_EQ(calls, (std::vector<bool>{false, false, false, true})) << "rows 3, 6, 9, then 10";
+  EXPECT_EQ(rowsOnScreen(banded->image()->texture(renderer)), expected);
+
+  auto partial = striped();
+  EXPECT_FALSE(partial->image()->makeTextureRows(renderer, 4));
+  EXPECT_EQ(rowsOnScreen(partial->image()->texture(renderer)), expected) << "finished by the draw";
+  EXPECT_TRUE(partial->image()->hasTexture(renderer));
+}
+
 // Where loads are spread over frames, the pixels of released images are freed a few at a time,
 // at least one per call (and per frame), instead of all in the frame that replaces a scene.
 TEST(SpriteCacheTest, ReleasedPixelsAreFreedAFewAtATimeWhereParked) {
