@@ -19,7 +19,7 @@
 #include "engine/render/Draw.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/HeadlessGame.h"
-#include "framework/SceneLoader.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(FramesInBands, TheBusiestScenesDrawTheSameInBandsAsAtOnce) {
   const int threads_before = eng::draw::drawThreads();
   eng::testing::HeadlessGame game;
   ASSERT_TRUE(game.ok());
-  ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 15));
+  ASSERT_TRUE(game.runUntil(fbtest::settledIn("MainMenu"), 15));
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(eng::Engine::backend().renderer(), &width, &height);
   struct Path {
