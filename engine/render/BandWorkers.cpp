@@ -118,11 +118,20 @@ void BandWorkers::run(int parts, const std::function<void(int)>& part) {
   takeParts();
   // What is left are parts the helpers are doing now; one that was held up gets the processor
   // more easily when this thread stops spinning.
-  const auto yield_after = std::chrono::steady_clock::now() + kAskerSpin;
+  if (done_.load(std::memory_order_acquire) >= parts) return;
+  const auto waiting_since = std::chrono::steady_clock::now(), yield_after = waiting_since + kAskerSpin;
   while (done_.load(std::memory_order_acquire) < parts) {
     pause();
     if (std::chrono::steady_clock::now() > yield_after) std::this_thread::yield();
   }
+  longest_wait_ms_ = std::max(
+      longest_wait_ms_, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting_since).count());
+}
+
+double BandWorkers::longestWait() {
+  const double w = longest_wait_ms_;
+  longest_wait_ms_ = 0;
+  return w;
 }
 
 }  // namespace eng::raster

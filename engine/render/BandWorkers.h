@@ -29,6 +29,10 @@ class BandWorkers {
   // Work is coming within a few milliseconds: the helpers wake now and keep looking for it, so
   // that they start on it at once (waking a sleeping thread takes a while).
   void standBy();
+  // The longest time run() waited for helpers still at their last parts, after it had done all it
+  // could itself, since the last call (milliseconds): long waits mean the helpers do not get the
+  // processors (a machine busy with other work).
+  double longestWait();
 
  private:
   void helperLoop();
@@ -45,6 +49,7 @@ class BandWorkers {
   std::atomic<std::uint32_t> wake_{0};                // bumped for each piece, to stand by and to stop
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> stand_by_until_{0};  // steady clock, nanoseconds
+  double longest_wait_ms_ = 0;                    // the asking thread's
   // Helpers that found nothing to do for a while sleep here.
   std::mutex sleep_mutex_;
   std::condition_variable sleep_cv_;

@@ -82,9 +82,42 @@ raster::BandWorkers* workers() {
   return g_workers.get();
 }
 
+// Helpers that wait long for a processor (the machine is busy with other work) hold up the frame
+// more than they help: after a draw that waited that long for them, the next draws go without
+// them, for longer each time it happens again (and shorter again while it does not).
+constexpr double kLateMs = 0.5;
+constexpr int kFewestAlone = 120, kMostAlone = 120 * 64;
+struct HelperLateness {
+  int alone = 0;             // draws still to be drawn without helpers
+  int next = kFewestAlone;   // how many after the next late draw
+  int on_time = 0;           // draws with helpers in a row that were not late
+};
+HelperLateness g_lateness;
+
+// The helpers for the next draw, if they are to be used.
+raster::BandWorkers* helpersForDraw() {
+  raster::BandWorkers* w = workers();
+  return w && g_lateness.alone == 0 ? w : nullptr;
+}
+
 void drawQueued() {
   if (g_queue.empty()) return;
-  g_queue.draw(g_queue.area() >= kHelperPixels ? workers() : nullptr);
+  raster::BandWorkers* w = g_queue.area() >= kHelperPixels ? workers() : nullptr;
+  if (w && g_lateness.alone > 0) {
+    --g_lateness.alone;
+    w = nullptr;
+  }
+  g_queue.draw(w);
+  if (!w) return;
+  HelperLateness& l = g_lateness;
+  if (w->longestWait() > kLateMs) {
+    l.alone = l.next;
+    l.next = std::min(kMostAlone, l.next * 2);
+    l.on_time = 0;
+  } else if (++l.on_time >= kFewestAlone) {
+    l.next = std::max(kFewestAlone, l.next / 2);
+    l.on_time = 0;
+  }
 }
 
 // The pixel target of `renderer` with its clip rectangle, once the drawing the renderer has queued
@@ -137,7 +170,7 @@ void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
   g_renderer_drew = true;
   // A frame is about to be drawn: the helpers get ready for its bands.
   if (hasPixelTarget(renderer))
-    if (raster::BandWorkers* w = workers()) w->standBy();
+    if (raster::BandWorkers* w = helpersForDraw()) w->standBy();
 }
 
 bool hasPixelTarget(SDL_Renderer* renderer) {
