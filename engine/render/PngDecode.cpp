@@ -21,6 +21,13 @@ constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
 // Bigger images than this are left to the general loader (which has limits of its own).
 constexpr std::uint64_t kMaxPixels = 8192ull * 8192ull;
 constexpr std::size_t kMaxInflateRatio = 1032;
+// The fuzzing build takes every chunk's check and the segments' checksum as good, so that changed
+// bytes reach the code behind them instead of stopping at the check.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kVerifyChecks = false;
+#else
+constexpr bool kVerifyChecks = true;
+#endif
 
 std::uint32_t be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
@@ -234,7 +241,7 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
     }
     adler = joinAdler32(adler, results[k].adler, static_cast<std::size_t>(spans[k].y1 - spans[k].y0) * row_bytes);
   }
-  if (adler != be32(stream + stream_size - 4)) {
+  if (kVerifyChecks && adler != be32(stream + stream_size - 4)) {
     why = "the segments do not add up to the stream's checksum";
     return SegmentsDecoded::AsOneStream;
   }
@@ -270,7 +277,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
     const std::string_view type = bytes.substr(at + 4, 4);
     const unsigned char* body = data + at + 8;
     const std::uint32_t crc = be32(body + length);
-    if (static_cast<std::uint32_t>(libdeflate_crc32(0, data + at + 4, length + 4u)) != crc) {
+    if (kVerifyChecks && static_cast<std::uint32_t>(libdeflate_crc32(0, data + at + 4, length + 4u)) != crc) {
       // A damaged segment table is only a lost shortcut, as any reader would skip it.
       if (type != kSegmentChunk) return notHere(Status::Broken, "chunk " + std::string(type) + " fails its check");
       segments_unused = "the segment table fails its check";
