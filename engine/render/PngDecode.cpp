@@ -115,7 +115,6 @@ struct Deflater {
   }
 };
 
-
 // One segment of an image written in segments: its bytes in the stream and its rows.
 struct SegmentSpan {
   std::size_t begin = 0, end = 0;
@@ -200,34 +199,33 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
     thread_local SegmentScratch scratch;
     const SegmentSpan& span = spans[k];
     Result& result = results[k];
-    const std::size_t size = span.end - span.begin;
-    const unsigned char* in = stream + span.begin;
-    std::size_t in_size = size;
-    if (k + 1 < spans.size()) {
-      scratch.input.assign(in, in + size);
-      scratch.input.insert(scratch.input.end(), {0x03, 0x00});
-      in = scratch.input.data();
-      in_size = scratch.input.size();
-    }
-    const int rows = span.y1 - span.y0;
-    const std::size_t out_size = static_cast<std::size_t>(rows) * row_bytes;
-    scratch.lines.resize(out_size);
-    std::size_t used_in = 0, used_out = 0;
-    if (!scratch.inflater.d ||
-        libdeflate_deflate_decompress_ex(scratch.inflater.d, in, in_size, scratch.lines.data(), out_size, &used_in,
-                                         &used_out) != LIBDEFLATE_SUCCESS ||
-        used_in != in_size || used_out != out_size)
-      return;
-    result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, scratch.lines.data(), out_size));
-    if (k > 0 && scratch.lines[0] > 1) {
-      result.outcome = Outcome::LeansOnRowAbove;
-      return;
-    }
-    result.outcome = unfilterRows(bpp, scratch.lines.data(), w, rows, span.y0, surface, result.alpha)
-                         ? Outcome::Unfiltered
-                         : Outcome::UnknownFilter;
-    // A thread keeps the lines of a segment of the usual size, not those of an odd big one.
+    result.outcome = [&] {
+      const std::size_t size = span.end - span.begin;
+      const unsigned char* in = stream + span.begin;
+      std::size_t in_size = size;
+      if (k + 1 < spans.size()) {
+        scratch.input.assign(in, in + size);
+        scratch.input.insert(scratch.input.end(), {0x03, 0x00});
+        in = scratch.input.data();
+        in_size = scratch.input.size();
+      }
+      const int rows = span.y1 - span.y0;
+      const std::size_t out_size = static_cast<std::size_t>(rows) * row_bytes;
+      scratch.lines.resize(out_size);
+      std::size_t used_in = 0, used_out = 0;
+      if (!scratch.inflater.d ||
+          libdeflate_deflate_decompress_ex(scratch.inflater.d, in, in_size, scratch.lines.data(), out_size, &used_in,
+                                           &used_out) != LIBDEFLATE_SUCCESS ||
+          used_in != in_size || used_out != out_size)
+        return Outcome::DoesNotInflate;
+      result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, scratch.lines.data(), out_size));
+      if (k > 0 && scratch.lines[0] > 1) return Outcome::LeansOnRowAbove;
+      return unfilterRows(bpp, scratch.lines.data(), w, rows, span.y0, surface, result.alpha) ? Outcome::Unfiltered
+                                                                                             : Outcome::UnknownFilter;
+    }();
+    // A thread keeps the buffers of a segment of the usual size, not those of an odd big one.
     if (scratch.lines.capacity() > (std::size_t{4} << 20)) scratch.lines = {};
+    if (scratch.input.capacity() > (std::size_t{4} << 20)) scratch.input = {};
   });
   std::uint32_t adler = 1, alpha = 0xFF;
   for (std::size_t k = 0; k < spans.size(); ++k) {
