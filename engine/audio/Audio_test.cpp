@@ -1007,6 +1007,29 @@ TEST(StatedLength, EveryShippedClipsHeaderGivesTheLengthOfItsDecode) {
   EXPECT_GT(stated, 0u);  // the voice lines play the length they state, not what they store
 }
 
+TEST(Workers, JobsQueuedTogetherRunInTheirOrderAfterTheOnesBefore) {
+  if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
+  HoldWorkers hold;
+  std::mutex mutex;
+  std::vector<int> ran;
+  auto job = [&](int n) {
+    return [&, n] {
+      std::lock_guard lock(mutex);
+      ran.push_back(n);
+    };
+  };
+  eng::Workers::submit(job(0));
+  std::vector<std::function<void()>> together;
+  for (int n = 1; n <= 4; ++n) together.push_back(job(n));
+  eng::Workers::submitAll(std::move(together));
+  eng::Workers::submitAll({});  // nothing to queue
+  EXPECT_EQ(eng::Workers::pending(), eng::Workers::threadCount() + 5);
+  hold.letGo(1);  // one thread free: it takes the jobs one after another
+  while (eng::Workers::pending() > eng::Workers::threadCount() - 1) std::this_thread::yield();
+  hold.release();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST(Workers, UrgentJobsRunBeforeTheQueuedOnes) {
   if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
   HoldWorkers hold;

@@ -46,6 +46,21 @@ class Pool {
     wake_.notify_one();
   }
 
+  void submitAll(std::vector<std::function<void()>> jobs) {
+    if (jobs.empty()) return;
+    if (threads_.empty()) {
+      for (auto& job : jobs) runGuarded(job);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& job : jobs) jobs_.push_back(std::move(job));
+      pending_ += jobs.size();
+    }
+    if (jobs.size() == 1) wake_.notify_one();
+    else wake_.notify_all();
+  }
+
   void drain() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return pending_ == 0; });
@@ -106,6 +121,7 @@ Pool& pool() {
 
 void Workers::submit(std::function<void()> job) { pool().submit(std::move(job), false); }
 void Workers::submitUrgent(std::function<void()> job) { pool().submit(std::move(job), true); }
+void Workers::submitAll(std::vector<std::function<void()>> jobs) { pool().submitAll(std::move(jobs)); }
 void Workers::drain() { pool().drain(); }
 std::size_t Workers::threadCount() { return pool().threads(); }
 std::size_t Workers::pending() { return pool().pending(); }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace eng {
 
@@ -20,6 +21,8 @@ class Workers {
   // The same, ahead of every job still waiting: short work something plays from (a music stream's
   // next pieces) does not wait behind a scene's image decodes.
   static void submitUrgent(std::function<void()> job);
+  // Queues several jobs at once, in this order, and wakes the workers once for them all.
+  static void submitAll(std::vector<std::function<void()>> jobs);
   // Blocks until every job queued so far has run.
   static void drain();
   static std::size_t threadCount();
