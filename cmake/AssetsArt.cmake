@@ -1,7 +1,8 @@
 # Sprites: every assets/art/<Family>/<name>.svg is rasterised by rsvg-convert into
 # ${FB_GENERATED_ASSETS}/resources/Sprites/<Family>/<name>.png (100 pixels per world unit; the SVG's
-# own width and height give the pixel size). Sidecar metadata (<name>.json: pivot, ppu) and the
-# character rigs (Characters/<Name>/rig.json) are copied beside the PNGs.
+# own width and height give the pixel size); a big image is then rewritten with its data in segments
+# that the game decodes side by side (tools/png/SegmentedPng.h). Sidecar metadata (<name>.json:
+# pivot, ppu) and the character rigs (Characters/<Name>/rig.json) are copied beside the PNGs.
 # One command per file, each depending only on its source, so an unchanged source is never redone.
 find_program(FB_RSVG_CONVERT rsvg-convert)
 find_package(Python3 COMPONENTS Interpreter)
@@ -25,7 +26,8 @@ foreach(svg ${fb_art_svgs})
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
     COMMAND ${FB_RSVG_CONVERT} --format=png --output=${png} ${svg}
-    DEPENDS ${svg}
+    COMMAND fourbirthdays-segment-png ${png}
+    DEPENDS ${svg} fourbirthdays-segment-png
     COMMENT "Sprite ${rel_png}"
     VERBATIM)
   list(APPEND fb_art_outputs ${png})

@@ -1,9 +1,11 @@
 #include "engine/core/Workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,6 +120,43 @@ Pool& pool() {
 }
 
 }  // namespace
+
+void Workers::spread(std::size_t count, const std::function<void(std::size_t)>& part) {
+  // The parts are handed out by one counter: helpers that start after the last part was taken find
+  // none and leave at once, touching nothing but the shared counter. They go ahead of the queue: a
+  // decode under way (one big image) finishes before the workers take up the next.
+  struct Shared {
+    std::atomic<std::size_t> next{0};
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* part = nullptr;
+    std::mutex mutex;
+    std::condition_variable all_done;
+    std::size_t done = 0;
+    std::exception_ptr failure;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->count = count;
+  shared->part = &part;
+  auto work = [](Shared& s) {
+    for (std::size_t i; (i = s.next.fetch_add(1)) < s.count;) {
+      std::exception_ptr failure;
+      try {
+        (*s.part)(i);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard lock(s.mutex);
+      if (failure && !s.failure) s.failure = failure;
+      if (++s.done == s.count) s.all_done.notify_all();
+    }
+  };
+  const std::size_t helpers = count > 1 ? std::min(count - 1, pool().threads()) : 0;
+  for (std::size_t i = 0; i < helpers; ++i) pool().submit([shared, work] { work(*shared); }, true);
+  work(*shared);
+  std::unique_lock lock(shared->mutex);
+  shared->all_done.wait(lock, [&] { return shared->done == shared->count; });
+  if (shared->failure) std::rethrow_exception(shared->failure);
+}
 
 void Workers::submit(std::function<void()> job) { pool().submit(std::move(job), false); }
 void Workers::submitUrgent(std::function<void()> job) { pool().submit(std::move(job), true); }

@@ -23,6 +23,13 @@ class Workers {
   static void submitUrgent(std::function<void()> job);
   // Queues several jobs at once, in this order, and wakes the workers once for them all.
   static void submitAll(std::vector<std::function<void()>> jobs);
+  // Runs part(0) … part(count - 1), each once, on the calling thread and on as many workers as are
+  // free to help, and returns when every part has finished. The caller takes parts itself instead of
+  // waiting for them to be picked up, so it may be a worker job too (one image's segments, decoded
+  // inside that image's own decode job). The helpers are queued ahead of the jobs waiting, so work
+  // already under way is finished before new work starts. An exception of a part is thrown again
+  // here once every part has finished.
+  static void spread(std::size_t count, const std::function<void(std::size_t)>& part);
   // Blocks until every job queued so far has run.
   static void drain();
   static std::size_t threadCount();

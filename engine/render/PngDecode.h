@@ -5,6 +5,13 @@
 // on the way; no intermediate surface and no format conversion. Every other kind of PNG (palette,
 // grey, 16-bit, interlaced, a transparent colour key) is left to the general image loader.
 //
+// A big image that the asset build wrote in segments (engine/render/PngSegmentChunk.h) is inflated
+// and unfiltered a segment at a time on the calling thread and the free workers side by side
+// (eng::Workers::spread), to the same pixels, each segment's rows inflated into a small buffer of
+// the thread's own and unfiltered from there. A segment table that does not fit its file (damaged,
+// pointing outside the data or the image, segments that do not inflate on their own or whose first
+// row leans on the row above) is logged and the image decoded as one stream.
+//
 //   auto result = eng::png::decodeArgb(bytes);
 //   if (result.status == eng::png::Status::Unsupported) ... // load it the general way
 
@@ -25,10 +32,12 @@ struct Decoded {
   Status status = Status::Unsupported;
   SDL_Surface* surface = nullptr;
   bool opaque = false;  // every pixel's alpha is 255
+  int segments = 0;     // the segments decoded side by side; 0 when the data was inflated as one stream
   std::string error;
 };
 
-Decoded decodeArgb(std::string_view bytes);
+// `name` (the file, say) only goes into log lines.
+Decoded decodeArgb(std::string_view bytes, std::string_view name = {});
 
 // Reads a whole file and decodes it; a file that cannot be read is Broken.
 Decoded decodeFileArgb(const std::string& file);

@@ -1,5 +1,6 @@
 #include "game/autoplay/ScriptedChild.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -20,6 +21,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "framework/pause/DialoguePanel.h"
 #include "framework/pause/PauseManager.h"
 #include "framework/pause/QuitMenu.h"
 #include "game/flow/GlobalVariables.h"
@@ -135,13 +137,24 @@ long residentKb() {
 }
 
 // A scene the monkey has been in this long without leaving does not let a child leave; a scene
-// transition this long is stuck.
+// transition this long is stuck (both in game time). A game whose time has stood still this long in
+// real time (unscaled) stays paused for good: nothing the monkey can reach ends that pause.
 constexpr double kMonkeyStuckSeconds = 900;
 constexpr double kTransitionStuckSeconds = 60;
+constexpr double kPausedStuckSeconds = 120;
 constexpr double kMemorySampleSeconds = 30;
 // A scene switch under way when the monkey's time is up (the scene's player or the scene itself may
 // start one in the last frames) is let finish; one still running this long after is stuck.
 constexpr double kEndOfRunGraceSeconds = 20;
+// Every run ends after this much real (unscaled) time whatever happens to game time: a run with
+// --seconds S after S + max(S, kRealTimeMarginSeconds), a run without after kRealTimeCapSeconds (a
+// story takes some minutes). A game paused for good, or a time scale stuck at 0, cannot hang a run.
+constexpr double kRealTimeMarginSeconds = 300;
+constexpr double kRealTimeCapSeconds = 3600;
+double realTimeCap(const eng::EngineConfig& config) {
+  if (config.max_seconds < 0) return kRealTimeCapSeconds;
+  return config.max_seconds + std::max(config.max_seconds, kRealTimeMarginSeconds);
+}
 
 // The persistent host of the players.
 class ScriptedChild : public eng::Component {
@@ -156,6 +169,7 @@ class ScriptedChild : public eng::Component {
   void onDestroy() override { eng::SceneManager::sceneLoaded().remove(token_); }
   void update() override {
     const double limit = eng::Engine::config().max_seconds;
+    watchRealTime();
     if (R().mode == Mode::Monkey) watchMonkey();
     if (R().mode == Mode::Monkey && limit > 0 &&
         eng::Time::time() + 2 * eng::Time::deltaTime() >= limit + kEndOfRunGraceSeconds) {
@@ -187,15 +201,37 @@ class ScriptedChild : public eng::Component {
     } else {
       transition_since_ = -1;
     }
-    const char* stuck = nullptr;
+    // Game time that stands still while real time goes on: a pause (or a time scale of 0).
+    const double real = eng::Time::unscaledTime();
+    if (now != still_game_time_) {
+      still_game_time_ = now;
+      still_since_ = real;
+    }
+    std::string stuck;
     if (transition_since_ >= 0 && now - transition_since_ > kTransitionStuckSeconds) stuck = "a scene transition never ends";
     else if (now - scene_started_ > kMonkeyStuckSeconds) stuck = "the monkey could not leave the scene";
-    if (!stuck || stuck_reported_) return;
+    else if (real - still_since_ > kPausedStuckSeconds)
+      stuck = "the game stayed paused for " + std::to_string(static_cast<int>(real - still_since_)) + " s";
+    if (stuck.empty()) return;
+    reportStuck(stuck, std::to_string(static_cast<int>(now - scene_started_)) + " s");
+  }
+
+  // Ends the run with exit code 5 for something that would keep it going for ever (scripts/soak
+  // reports the trace's "monkey_stuck").
+  void reportStuck(const std::string& what, const std::string& detail) {
+    if (stuck_reported_) return;
     stuck_reported_ = true;
-    eng::log::error("ScriptedChild: " + std::string(stuck) + " (" + scene_ + ", " +
-                    std::to_string(static_cast<int>(now - scene_started_)) + " s)");
-    eng::trace::write("monkey_stuck", {{"scene", scene_}, {"what", stuck}});
+    eng::log::error("ScriptedChild: " + what + " (" + scene_ + ", " + detail + ")");
+    eng::trace::write(R().mode == Mode::Monkey ? "monkey_stuck" : "autoplay_stuck", {{"scene", scene_}, {"what", what}});
     eng::Engine::requestQuit(5);
+  }
+
+  // The run's cap in real time (every mode).
+  void watchRealTime() {
+    const double cap = realTimeCap(eng::Engine::config());
+    if (eng::Time::unscaledTime() < cap) return;
+    reportStuck("the run went on for " + std::to_string(static_cast<int>(cap)) + " s of real time",
+                "game time " + std::to_string(static_cast<int>(eng::Time::time())) + " s");
   }
 
   void onScene(const std::string& scene) {
@@ -261,10 +297,19 @@ class ScriptedChild : public eng::Component {
     return nullptr;
   }
 
+  // The pause panel of a pause when it is shown and standing still (not on its way in or out).
+  static Zell::PausePanel* shownPausePanel() {
+    for (eng::Scene* scene : {&eng::World::active(), &eng::World::persistent()})
+      for (std::size_t i = 0; i < scene->rootCount(); ++i)
+        for (Zell::PausePanel* p : scene->root(i)->getComponentsInChildren<Zell::PausePanel>())
+          if (p->pannel_shown && !p->animation().isRunning() && p->pannel && p->pannel->gameObject()->activeInHierarchy()) return p;
+    return nullptr;
+  }
+
   static eng::Routine monkey() {
     const double limit = eng::Engine::config().max_seconds;
     // Fits of mischief between spells in which the scene's player leads, so the monkey gets on
-    // through the stories.
+    // through the stories. The spells are timed in real time: game time stands still while paused.
     double fit_ends = 0, calm_ends = 0;
     bool back_in_fit = false;
     for (;;) {
@@ -273,7 +318,7 @@ class ScriptedChild : public eng::Component {
       while (eng::inject::busy()) co_await eng::wait::nextFrame();
       if (Zell::QuitMenu* menu = openQuitMenu()) {
         // Leave it open a moment, then close it: with its close button or the back key.
-        co_await eng::wait::seconds(eng::Random::range(0.3f, 1.5f));
+        co_await eng::wait::realtime(eng::Random::range(0.3f, 1.5f));
         while (eng::inject::busy()) co_await eng::wait::nextFrame();
         if (openQuitMenu() != menu || !menu->menuShown) continue;
         eng::GameObject* close = menu->gameObject()->find(eng::Random::value() < 0.5f ? "Back/Panel/No" : "Back/Panel/Close");
@@ -287,7 +332,26 @@ class ScriptedChild : public eng::Component {
         while (eng::inject::busy()) co_await eng::wait::nextFrame();
         continue;
       }
-      const double now = eng::Time::time();
+      if (Zell::PauseManager::paused() && shownPausePanel()) {
+        // A child who paused looks at the panel a moment, then plays on: with its resume button,
+        // its close button or, in a fit that uses it, the back key (which leaves a story scene).
+        co_await eng::wait::realtime(eng::Random::range(0.5f, 3.0f));
+        while (eng::inject::busy()) co_await eng::wait::nextFrame();
+        Zell::PausePanel* panel = shownPausePanel();
+        if (!panel || !Zell::PauseManager::paused()) continue;
+        const float pick = eng::Random::value();
+        eng::GameObject* button = panel->pannel->gameObject()->find(pick < 0.6f ? "Resume" : "Close");
+        if (back_in_fit && pick >= 0.8f) {
+          eng::inject::key(eng::Key::Back);
+          monkeyEvent("back");
+        } else if (button && button->activeInHierarchy()) {
+          eng::inject::tapScreenNamed(screenPointOf(*button), button->name());
+          monkeyEvent("resume");
+        }
+        while (eng::inject::busy()) co_await eng::wait::nextFrame();
+        continue;
+      }
+      const double now = eng::Time::unscaledTime();
       if (now >= fit_ends && now >= calm_ends) {
         calm_ends = now + eng::Random::range(6.0f, 20.0f);
         fit_ends = calm_ends + eng::Random::range(2.0f, 6.0f);
@@ -337,6 +401,7 @@ class ScriptedChild : public eng::Component {
   double budget_ = 0;
   double next_memory_sample_ = 0;
   double transition_since_ = -1;
+  double still_game_time_ = -1, still_since_ = 0;  // game time last seen to change, and the real time then
   bool stuck_reported_ = false;
 };
 

@@ -15,7 +15,9 @@
 //
 // A player waits for the stage in which the child may act and then taps or drags what a child would.
 // A scene that outlives its budget ends the run with exit code 4, so a hang fails instead of
-// running for ever.
+// running for ever. Budgets count game time, which stands still while paused; every run also ends
+// (exit code 5) once its real (unscaled) time passes a cap: --seconds S plus max(S, 300) s, or
+// 3600 s without --seconds.
 //
 // A story's run ends with exit code 0 one second after the selector is back from the story's
 // closing line (the monkey never stops that way).
