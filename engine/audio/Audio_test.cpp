@@ -13,6 +13,15 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -1029,6 +1038,26 @@ TEST(Workers, JobsQueuedTogetherRunInTheirOrderAfterTheOnesBefore) {
   hold.release();
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
 }
+
+#if defined(__linux__)
+// The workers give way to the thread that queues their jobs: woken, they do not take its core, and
+// where the cores are short it goes first.
+TEST(Workers, WorkersGiveWayToTheFramesThread) {
+  if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
+  int policy = -1, nice = -100;
+  eng::Workers::submit([&] {
+    policy = sched_getscheduler(0);
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  });
+  eng::Workers::drain();
+  EXPECT_EQ(policy, SCHED_BATCH);
+  const int ours = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  if (ours < 19) {
+    EXPECT_GT(nice, ours);
+  }
+}
+#endif
 
 TEST(Workers, UrgentJobsRunBeforeTheQueuedOnes) {
   if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
