@@ -12,6 +12,7 @@
 #include "engine/core/CoveringView.h"
 #include "engine/core/Input.h"
 #include "engine/input/Inject.h"
+#include "engine/testing/TempDir.h"
 #include "engine/ui/Canvas.h"
 #include "engine/platform/Platform.h"
 #include "framework/pause/PauseManager.h"
@@ -295,11 +296,11 @@ TEST(AdsOptionTest, TheCommandLineTakesTheStandInsModes) {
 }
 
 TEST_F(AdsTest, TheStandInsAdsAppearInTheStoryboard) {
-  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-ads-board");
+  const eng::testing::TempDir dir("fb-ads-board");
   eng::testing::HeadlessGame::Options o;
   o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "ads", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
-  o.tweak = [dir](eng::EngineConfig& c) {
-    c.storyboard = dir;
+  o.tweak = [board = dir.path()](eng::EngineConfig& c) {
+    c.storyboard = board;
     c.options["--ads"] = "banner,interstitial=2";
   };
   game = std::make_unique<eng::testing::HeadlessGame>(o);
@@ -316,5 +317,4 @@ TEST_F(AdsTest, TheStandInsAdsAppearInTheStoryboard) {
   EXPECT_TRUE(has("ad__banner.png")) << ::testing::PrintToString(files);
   EXPECT_TRUE(has("ad__interstitial.png")) << ::testing::PrintToString(files);
   EXPECT_TRUE(has("index.html"));
-  std::filesystem::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Prefs.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 
 using namespace adstest;
 
@@ -74,7 +75,7 @@ TEST_F(AdsTest, RewardedVideosArePacedByTheirOwnDelayAndStayAvailableWithAdsSwit
 }
 
 TEST_F(AdsTest, TheAdsSwitchIsKeptAcrossARestart) {
-  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-ads");
+  const eng::testing::TempDir dir("fb-ads");
   start("", dir);
   std::vector<bool> announced;
   ManagerGoogle::OnAdsEnabled.add([&](bool on) { announced.push_back(on); });
@@ -102,7 +103,6 @@ TEST_F(AdsTest, TheAdsSwitchIsKeptAcrossARestart) {
   game.reset();
   start("", dir);
   EXPECT_TRUE(ManagerGoogle::IsAdmobEnabled());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AdsTest, OnlyOneBannerKindIsWantedAndShownAtATime) {

@@ -30,6 +30,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/render/Draw.h"
 #include "engine/render/Sprite.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/text/Fonts.h"
@@ -70,6 +71,7 @@ double residentMb() {
 struct Options {
   int frames = 180;
   int runs = 5;
+  int draw_threads = -1;  // the engine's own choice
   bool game = true;
   std::vector<std::string> only;
   fs::path json = "bench-scenes.json", svg = "bench-scenes.svg";
@@ -321,7 +323,8 @@ int sceneBenchMain(const std::vector<std::string>& args, const char* argv0) {
     if (a == "--scenes") continue;
     if (a == "--no-game") {
       o.game = false;
-    } else if (a == "--frames" || a == "--runs" || a == "--only" || a == "--json" || a == "--svg" || a == "--game") {
+    } else if (a == "--frames" || a == "--runs" || a == "--only" || a == "--json" || a == "--svg" || a == "--game" ||
+               a == "--draw-threads") {
       auto v = value();
       if (!v) return 2;
       try {
@@ -330,6 +333,7 @@ int sceneBenchMain(const std::vector<std::string>& args, const char* argv0) {
         else if (a == "--json") o.json = *v;
         else if (a == "--svg") o.svg = *v;
         else if (a == "--game") o.game_binary = *v;
+        else if (a == "--draw-threads") o.draw_threads = std::max(0, std::stoi(*v));
         else {
           std::stringstream ss(*v);
           for (std::string s; std::getline(ss, s, ',');)
@@ -343,12 +347,13 @@ int sceneBenchMain(const std::vector<std::string>& args, const char* argv0) {
       std::fprintf(stderr,
                    "fourbirthdays-bench: unknown option %s\n"
                    "usage: fourbirthdays-bench --scenes [--frames N] [--runs N] [--only A,B] [--no-game] "
-                   "[--json FILE] [--svg FILE] [--game PATH]\n",
+                   "[--json FILE] [--svg FILE] [--game PATH] [--draw-threads N]\n",
                    a.c_str());
       return 2;
     }
   }
 
+  if (o.draw_threads >= 0) eng::draw::setDrawThreads(o.draw_threads);
   std::vector<std::string> first_sprites;
   auto rows = benchScenes(o, &first_sprites);
   nlohmann::json report;

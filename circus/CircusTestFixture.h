@@ -17,6 +17,7 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
+#include "tests/support/SettledIn.h"
 
 namespace circus_testing {
 
@@ -36,7 +37,7 @@ class CircusTest : public ::testing::Test {
     trace_ = eng::trace::addListener([this](const nlohmann::json& e) { events.push_back(e); });
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("Circus") && !Zell::SceneLoader::in_transition(); }, 5));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("Circus"), 5));
     g1 = C_Game1::instance.get();
     ASSERT_NE(g1, nullptr);
   }

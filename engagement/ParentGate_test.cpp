@@ -22,6 +22,7 @@
 #include "framework/SceneLoader.h"
 #include "framework/pause/QuitMenu.h"
 #include "game/autoplay/ScriptedChild.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ class ParentGateTest : public ::testing::Test {
     o.tweak = [](eng::EngineConfig& c) { c.host_ads = "off"; };
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil(
-        [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
     trace_token = eng::trace::addListener([this](const nlohmann::json& line) {
       if (line.value("ev", "") == "parent_gate") gate_events.push_back(line.value("state", "") + ":" + line.value("why", ""));
       if (line.value("ev", "") == "sound") sounds.push_back(line.value("name", line.value("clip", "")));

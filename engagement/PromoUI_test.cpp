@@ -30,6 +30,7 @@
 #include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace {
@@ -64,8 +65,7 @@ class PromoPanelTest : public ::testing::Test {
     trace_token = eng::trace::addListener([this](const nlohmann::json& line) {
       if (line.value("ev", "") == "open_url") opened.push_back(line.value("url", ""));
     });
-    ASSERT_TRUE(game->runUntil(
-        [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
   }
   static PromoAnimatedUI* panel() {
     auto* go = eng::GameObject::findByPath("MenuCanvas/PromoPanel");

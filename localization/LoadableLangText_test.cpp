@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "framework/SceneLoader.h"
 #include "localization/Languages.h"
+#include "tests/support/SettledIn.h"
 
 using namespace Zell::Localization;
 using loctest::LocalizationTest;
@@ -158,7 +159,7 @@ TEST_F(LocalizationTest, ARequestThatCannotStartFailsCleanly) {
 TEST_F(LocalizationTest, ALaterDownloadRunsInTheBackground) {
   start(kWebSettings);
   answers[0]->answer(200, R"({"data":[{"key":"play_btn","text":"开始"}]})");
-  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
+  ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 5));
   Languages::SetLanguage(Language::English, false);
   ASSERT_EQ(requested.size(), 2u);
   EXPECT_TRUE(Zell::SceneLoader::loaddable_list().empty()) << "outside the bootstrap scene it does not hold up switches";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/testing/TempDir.h"
 #include "publisher/PublisherFixture.h"
 
 #include "engine/core/GameObject.h"
@@ -249,7 +250,7 @@ TEST_F(PublisherTest, ThereIsOneADAndItSurvivesSceneLoads) {
 }
 
 TEST_F(PublisherTest, AHeadlessRunThatSwitchesScenesTracesItsHostCalls) {
-  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-publisher-trace");
+  const eng::testing::TempDir dir("fb-publisher-trace");
   const auto file = dir / "trace.jsonl";
   startOnMainMenu([&](eng::EngineConfig& c) { c.trace = file; });
   AD::ins()->StartAD();
@@ -278,7 +279,6 @@ TEST_F(PublisherTest, AHeadlessRunThatSwitchesScenesTracesItsHostCalls) {
   EXPECT_EQ(host_methods, (std::vector<std::string>{"ShowButtonClickAD", "ShowStartAD", "ShowButtonClickAD"}));
   EXPECT_GE(loaded_at, 0);
   EXPECT_LT(last_host_at, loaded_at) << "the request comes with the switch, before the load";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PublisherWeekend, SaturdayAndSundayAreTheWeekend) {

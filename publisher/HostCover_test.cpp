@@ -13,13 +13,13 @@
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/EventSystem.h"
-#include "framework/SceneLoader.h"
 #include "framework/pause/PauseManager.h"
 #include "framework/pause/QuitMenu.h"
 #include "publisher/AD.h"
 #include "publisher/DesktopHost.h"
 #include "publisher/HostBridge.h"
 #include "publisher/HostAdPanel.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ class HostCoverTest : public ::testing::Test {
     o.tweak = [policy](eng::EngineConfig& c) { c.host_ads = policy; };
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil(
-        [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
     closeAd();
     game->step(2);
   }

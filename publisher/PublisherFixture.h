@@ -19,6 +19,7 @@
 #include "publisher/AD.h"
 #include "publisher/DesktopHost.h"
 #include "publisher/HostBridge.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace pubtest {
@@ -76,8 +77,7 @@ class PublisherTest : public ::testing::Test {
     }
   }
   bool settleOn(std::string_view scene, double seconds = 5) {
-    return game->runUntil(
-        [&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, seconds);
+    return game->runUntil(fbtest::settledIn(scene), seconds);
   }
   // Steps whole frames of real time (the headless clock: 1/60 s per frame), whatever the time scale.
   void runRealSeconds(double seconds) { game->step(static_cast<int>(std::lround(seconds * 60.0))); }

@@ -14,7 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/HeadlessGame.h"
-#include "framework/SceneLoader.h"
+#include "tests/support/SettledIn.h"
 
 using namespace Zell::Audio;
 
@@ -27,8 +27,7 @@ class TimelineAudioTest : public audiotest::AudioSessionTest {
                                   {{"NonLanguage/pop", 1.0}, {"NonLanguage/tune_a", 4.0}, {"NonLanguage/tune_b", 4.0},
                                    {"MultiLanguage/English/line", 2.0}}));
     // Objects of the test live in the first scene.
-    ASSERT_TRUE(game->runUntil(
-        [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 5));
     registerClips();
     messages.clear();  // what the bare fixture says at start
   }

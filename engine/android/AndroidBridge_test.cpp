@@ -12,7 +12,8 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
+#include "engine/testing/TempDir.h"
+#include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
 using namespace eng::android;
@@ -61,9 +62,7 @@ class Bridge : public ::testing::Test {
   void SetUp() override { start(); }
   void start(fs::path data_dir = {}) {
     game_.reset();
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    auto o = fbtest::coreFixture();
     o.data_dir = data_dir;
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());
@@ -112,7 +111,7 @@ TEST_F(Bridge, ImmersiveModeThroughTheActivityIsTraced) {
 }
 
 TEST_F(Bridge, NotificationsAreKeptListedAndSurviveARestart) {
-  fs::path data = eng::testing::HeadlessGame::makeTempDir("fb-standins");
+  const eng::testing::TempDir data("fb-standins");
   start(data);
   auto cls = JavaClass::find(kNotification);
   ASSERT_TRUE(cls);
@@ -145,7 +144,6 @@ TEST_F(Bridge, NotificationsAreKeptListedAndSurviveARestart) {
   ASSERT_EQ(standins::notifications().size(), 1u);
   EXPECT_EQ(standins::notifications()[0].title, "Party");
   game_.reset();
-  fs::remove_all(data);
 }
 
 TEST_F(Bridge, PriorityPluginRanksThisApp) {

@@ -13,6 +13,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 #include "engine/tween/MotionTesting.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -292,8 +293,7 @@ TEST_F(AnimatorTest, AnEventMayDeactivateOrDestroyTheAnimatedObject) {
 }
 
 TEST_F(AnimatorTest, BrokenControllersAndClipsAreLoggedAndHarmless) {
-  std::vector<std::string> lines;
-  int sink = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  fbtest::LogLines logged(LogLevel::Debug);
   session_.resourceText("Anim/Broken", "{ not json");
   session_.resourceText("Anim/Odd", R"({"states": [{"name": "a", "clip": "Anim/Missing"}],
       "transitions": [{"from": "a", "to": "nowhere", "conditions": ["x"]}, {"from": "a", "to": "a"}]})");
@@ -305,45 +305,35 @@ TEST_F(AnimatorTest, BrokenControllersAndClipsAreLoggedAndHarmless) {
   auto* b = GameObject::create("Odd")->addComponent<Animator>();
   b->setController("Anim/Odd");
   step(5);
-  log::removeSink(sink);
   EXPECT_TRUE(a->currentStateName().empty());
   EXPECT_TRUE(b->isState("a"));
   EXPECT_FLOAT_EQ(b->currentClipLength(), 1);  // an empty state
-  auto has = [&](std::string_view s) {
-    for (auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("Animator: no controller \"Anim/Broken\""));
-  EXPECT_TRUE(has("Animation: no clip \"Anim/Missing\""));
-  EXPECT_TRUE(has("names a state that does not exist"));
-  EXPECT_TRUE(has("has neither conditions nor an exit time"));
+  EXPECT_TRUE(logged.has("Animator: no controller \"Anim/Broken\""));
+  EXPECT_TRUE(logged.has("Animation: no clip \"Anim/Missing\""));
+  EXPECT_TRUE(logged.has("names a state that does not exist"));
+  EXPECT_TRUE(logged.has("has neither conditions nor an exit time"));
 
   // Unknown names on a working animator.
-  lines.clear();
-  sink = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  logged.lines.clear();
   anim_->setTrigger("dance");
   anim_->play("fly");
   EXPECT_FLOAT_EQ(anim_->clipLength("fly"), 0);
-  log::removeSink(sink);
-  EXPECT_TRUE(has("Animator: Kid(Clone): no parameter \"dance\""));
-  EXPECT_TRUE(has("Animator: Kid(Clone): no state \"fly\""));
+  EXPECT_TRUE(logged.has("Animator: Kid(Clone): no parameter \"dance\""));
+  EXPECT_TRUE(logged.has("Animator: Kid(Clone): no state \"fly\""));
   EXPECT_TRUE(anim_->isState("idle"));
   EXPECT_TRUE(anim_->isState("Base Layer.idle"));
   EXPECT_FALSE(anim_->isState(""));
 }
 
 TEST_F(AnimatorTest, MissingAppliersAndChildrenAreReportedOnce) {
-  std::vector<std::string> lines;
-  int sink = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  fbtest::LogLines logged(LogLevel::Debug);
   session_.resourceText("Anim/Odd2", R"({"states": [{"name": "a", "clip": {"length": 1, "loop": true, "curves": [
       {"property": "nosuchproperty", "keys": [[0, 1]]}, {"path": "Ghost", "property": "position.x", "keys": [[0, 1]]},
       {"path": "Head", "property": "position.x", "keys": [[0, 3]]}]}}]})");
   anim_->setController("Anim/Odd2");
   run(2.5);
-  log::removeSink(sink);
   int applier = 0, ghost = 0;
-  for (auto& l : lines) {
+  for (auto& l : logged.lines) {
     applier += l.find("no property applier for \"nosuchproperty\"") != std::string::npos;
     ghost += l.find("has no child \"Ghost\"") != std::string::npos;
   }

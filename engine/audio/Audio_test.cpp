@@ -34,6 +34,8 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Workers.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
+#include "tests/support/CoreFixture.h"
 #include "BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -149,7 +151,7 @@ TEST(AudioClipDecode, WavLayoutsGiveExactLengthsAndValues) {
       {1, 32, 16000, 1, 4000},
       {3, 32, 32000, 1, 8000},
   };
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-wav");
+  const eng::testing::TempDir dir("fb-wav");
   for (const auto& c : cases) {
     std::vector<double> samples;
     for (int i = 0; i < c.frames; ++i)
@@ -170,7 +172,6 @@ TEST(AudioClipDecode, WavLayoutsGiveExactLengthsAndValues) {
       EXPECT_NEAR(clip->sample(c.frames / 2, 1), -0.25f, 0.01f);
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(AudioClipDecode, OggFixturesGiveExactLengths) {
@@ -571,9 +572,7 @@ TEST_F(MixerTest, APlayingVoiceKeepsItsClipsSamplesAndMixesThem) {
 class AudioSession : public ::testing::Test {
  protected:
   void start(const fs::path& audio_out = {}) {
-    eng::testing::HeadlessGame::Options o;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
-    o.startup_routines = false;
+    auto o = fbtest::coreFixture();
     o.tweak = [audio_out](eng::EngineConfig& c) { c.audio_out = audio_out; };
     game_ = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game_->ok());
@@ -625,7 +624,7 @@ TEST_F(AudioSession, IsPlayingFollowsTheEngineClock) {
 }
 
 TEST_F(AudioSession, SceneFilesAddSourcesWithTheirFields) {
-  fs::path root = eng::testing::HeadlessGame::makeTempDir("fb-audio-scene");
+  const eng::testing::TempDir root("fb-audio-scene");
   fs::create_directories(root / "resources" / "Sounds");
   eng::WavWriter::writeFile(root / "resources" / "Sounds" / "Loop.wav", 22050, 1, std::vector<float>(22050, 0.1f));
   eng::testing::HeadlessGame::Options o;
@@ -653,11 +652,10 @@ TEST_F(AudioSession, SceneFilesAddSourcesWithTheirFields) {
   EXPECT_TRUE(eng::ComponentRegistry::call(*src, "Stop"));
   EXPECT_FALSE(src->isPlaying());
   game_.reset();
-  fs::remove_all(root);
 }
 
 TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-audio-out");
+  const eng::testing::TempDir dir("fb-audio-out");
   fs::path out = dir / "mix.wav";
   start(out);
   EXPECT_TRUE(eng::AudioSystem::writingFile());
@@ -676,7 +674,6 @@ TEST_F(AudioSession, AudioOutWritesTheMixToAWav) {
   EXPECT_EQ(clip->channels(), 2);
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency / 4, 0), 0.25f, 1e-3f);   // while the clip plays
   EXPECT_NEAR(clip->sample(AudioMixer::kFrequency * 3 / 4, 1), 0.0f, 1e-3f);  // after it ended
-  fs::remove_all(dir);
 }
 
 // Window mode opens the audio device at start and closes it at shut-down (SDL's dummy drivers
@@ -685,9 +682,7 @@ TEST(AudioDevice, WindowModeOpensAndClosesTheDevice) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int session = 0; session < 2; ++session) {
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {fs::path(FB_TEST_FIXTURES) / "core"};
+    auto o = fbtest::coreFixture();
     o.tweak = [](eng::EngineConfig& c) { c.headless = false; };
     eng::testing::HeadlessGame game(o);
     if (!game.ok()) GTEST_SKIP() << "no window backend here";

@@ -149,9 +149,7 @@ void writeStoryboardIndex() {
 
 void render(bool capture_storyboard) {
   auto& e = E();
-  SDL_Renderer* r = e.backend->renderer();
-  SDL_SetRenderDrawColor(r, 0xFD, 0xF6, 0xEC, 0xFF);
-  SDL_RenderClear(r);
+  // The presentation's system clears the frame and draws it.
   runSystems(Phase::Render);
   if (capture_storyboard) {
     auto shots = std::move(e.pending_shots);

@@ -26,6 +26,8 @@ using eng::Vec3;
 namespace gestures = eng::gestures;
 namespace picking = eng::picking;
 
+using eng::testing::spot;
+
 namespace {
 
 const char* typeName(GestureType t) {
@@ -54,13 +56,6 @@ struct Recorder {
   }
   ~Recorder() { gestures::unsubscribe(token); }
 };
-
-GameObject* spot(const std::string& name, Vec3 at, float size) {
-  GameObject* g = GameObject::create(name);
-  g->transform().setPosition(at);
-  g->addComponent<eng::BoxCollider2D>()->size = {size, size};
-  return g;
-}
 
 Vec2 screenOf(Vec3 world) { return picking::worldToScreen(world); }
 

@@ -19,6 +19,8 @@ using eng::Vec2;
 using eng::Vec3;
 namespace inject = eng::inject;
 
+using eng::testing::spot;
+
 namespace {
 
 // Writes what the frame loop shows scripts each frame: raw pointer state, keys, and the gestures.
@@ -43,13 +45,6 @@ class FrameLog : public eng::Component {
   }
   static std::string fmt(Vec2 v) { return std::to_string(v.x) + "," + std::to_string(v.y); }
 };
-
-GameObject* spot(const std::string& name, Vec3 at, float size) {
-  GameObject* g = GameObject::create(name);
-  g->transform().setPosition(at);
-  g->addComponent<eng::BoxCollider2D>()->size = {size, size};
-  return g;
-}
 
 class InjectTest : public ::testing::Test {
  protected:

@@ -12,8 +12,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "BuildPaths.h"
 
 namespace {
 
@@ -50,10 +50,7 @@ class LoopbackServer : public fbtest::LoopbackHttpServer {
 class WebGet : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-    game_ = std::make_unique<eng::testing::HeadlessGame>(o);
+    game_ = std::make_unique<eng::testing::HeadlessGame>(fbtest::coreFixture());
     ASSERT_TRUE(game_->ok());
   }
   // Frames until the request is done.

@@ -10,7 +10,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
+#include "engine/testing/TempDir.h"
+#include "tests/support/CoreFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -87,10 +88,7 @@ TEST_F(PlatformLinks, StoreLinksGoToTheStandIn) {
 
 TEST_F(PlatformLinks, HeadlessRunsNeverStartAProgram) {
   eng::Platform::setLauncher(nullptr);
-  eng::testing::HeadlessGame::Options o;
-  o.startup_routines = false;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(game.ok());
   EXPECT_TRUE(eng::Platform::openURL("https://example.org/"));
   ASSERT_EQ(traced_.size(), 1u);
@@ -135,10 +133,7 @@ TEST(PlatformServices, SystemLanguageFromTheLocale) {
 }
 
 TEST(PlatformServices, IdentityAndQuit) {
-  eng::testing::HeadlessGame::Options o;
-  o.startup_routines = false;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   ASSERT_TRUE(game.ok());
   EXPECT_EQ(eng::Platform::version(), FB_VERSION);
   eng::Platform::setPackageIdentifier("com.example.birthdays");
@@ -163,7 +158,7 @@ namespace {
 
 // The real launcher: the text arrives as one argument, never read by a shell.
 TEST(PlatformLaunch, ArgumentsPassUnchangedWithoutAShell) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir("fb-launch");
+  const eng::testing::TempDir dir("fb-launch");
   const std::string hostile = "a b;touch pwned$(touch pwned2)`touch pwned3`'\"&|";
   fs::path target = dir / hostile;
   ASSERT_TRUE(eng::Platform::launch({"touch", target.string()}));
@@ -175,7 +170,6 @@ TEST(PlatformLaunch, ArgumentsPassUnchangedWithoutAShell) {
   EXPECT_EQ(names, std::vector<std::string>{hostile});
   EXPECT_FALSE(eng::Platform::launch({"/nonexistent/program-for-test", "x"}));
   EXPECT_FALSE(eng::Platform::launch({}));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <thread>
+
+#include "engine/render/DrawQueue.h"
 
 namespace eng::draw {
 
@@ -52,23 +56,41 @@ SDL_Renderer* g_target_renderer = nullptr;
 SDL_Surface* g_target_surface = nullptr;
 
 bool g_pixel_loops = true;
-}  // namespace
 
-void setPixelLoops(bool enabled) { g_pixel_loops = enabled; }
-bool pixelLoops() { return g_pixel_loops; }
+// Pixel draws wait in the queue and are drawn in bands, on this thread and the helpers, whenever the
+// renderer is about to draw by itself, and when the frame is done. `g_renderer_drew`: the renderer
+// may hold drawing of its own that it has not done yet (it does it before our next draw).
+raster::DrawQueue g_queue;
+bool g_renderer_drew = true;
+int g_threads = -1;  // not chosen yet
+std::unique_ptr<raster::BandWorkers> g_workers;
 
-void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
-  g_target_renderer = surface ? renderer : nullptr;
-  g_target_surface = renderer ? surface : nullptr;
+// Below this many pixels the helpers are not woken: the bands are drawn here.
+constexpr std::int64_t kHelperPixels = 48 * 1024;
+
+int defaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-bool hasPixelTarget(SDL_Renderer* renderer) { return renderer && renderer == g_target_renderer && g_target_surface; }
+raster::BandWorkers* workers() {
+  if (drawThreads() <= 1) return nullptr;
+  if (!g_workers || g_workers->helpers() != g_threads - 1) {
+    g_workers.reset();
+    g_workers = std::make_unique<raster::BandWorkers>(g_threads - 1);
+  }
+  return g_workers.get();
+}
 
-bool pixelTarget(SDL_Renderer* renderer, raster::Target& out) {
-  if (!renderer || renderer != g_target_renderer || !g_target_surface) return false;
-  if (g_target_surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
-      g_target_surface->format->format != SDL_PIXELFORMAT_RGB888)
-    return false;
+void drawQueued() {
+  if (g_queue.empty()) return;
+  g_queue.draw(g_queue.area() >= kHelperPixels ? workers() : nullptr);
+}
+
+// The pixel target of `renderer` with its clip rectangle, once the drawing the renderer has queued
+// itself is done; what the pixel queue holds for it is drawn first when `now`.
+bool targetOf(SDL_Renderer* renderer, raster::Target& out, bool now) {
+  if (!hasPixelTarget(renderer)) return false;
   out = raster::targetOf(g_target_surface);
   if (SDL_RenderIsClipEnabled(renderer)) {
     SDL_Rect clip;
@@ -76,9 +98,62 @@ bool pixelTarget(SDL_Renderer* renderer, raster::Target& out) {
     SDL_Rect all{0, 0, out.width, out.height};
     if (!SDL_IntersectRect(&clip, &all, &out.clip)) out.clip = {0, 0, 0, 0};
   }
+  if (now || !g_queue.sameTarget(out)) drawQueued();
   // What the renderer has queued goes first.
-  SDL_RenderFlush(renderer);
+  if (now || g_renderer_drew || drawThreads() == 0) {
+    SDL_RenderFlush(renderer);
+    g_renderer_drew = false;
+  }
   return true;
+}
+
+void queueQuad(const raster::Target& target, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint c[4],
+               SDL_Color color) {
+  raster::QuadPlan plan;
+  if (!raster::planQuad(target, image, region, c, color, raster::Mode::Blend, 1, plan)) return;
+  if (drawThreads() == 0) raster::drawQuadRows(target, plan, plan.y_begin, plan.y_end);
+  else g_queue.quad(target, plan);
+}
+}  // namespace
+
+void setPixelLoops(bool enabled) { g_pixel_loops = enabled; }
+bool pixelLoops() { return g_pixel_loops; }
+
+void setDrawThreads(int threads) {
+  drawQueued();
+  g_threads = std::max(0, threads);
+  if (g_workers && g_workers->helpers() != g_threads - 1) g_workers.reset();
+}
+
+int drawThreads() {
+  if (g_threads < 0) g_threads = defaultThreads();
+  return g_threads;
+}
+
+void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
+  drawQueued();
+  g_target_renderer = surface ? renderer : nullptr;
+  g_target_surface = renderer ? surface : nullptr;
+  g_renderer_drew = true;
+  // A frame is about to be drawn: the helpers get ready for its bands.
+  if (hasPixelTarget(renderer))
+    if (raster::BandWorkers* w = workers()) w->standBy();
+}
+
+bool hasPixelTarget(SDL_Renderer* renderer) {
+  return renderer && renderer == g_target_renderer && g_target_surface &&
+         (g_target_surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+          g_target_surface->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
+bool pixelTarget(SDL_Renderer* renderer, raster::Target& out) { return targetOf(renderer, out, true); }
+
+void finishPixels() { drawQueued(); }
+
+void rendererDraws(SDL_Renderer* renderer) {
+  if (!hasPixelTarget(renderer)) return;
+  drawQueued();
+  g_renderer_drew = true;
 }
 
 bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint c[4],
@@ -87,10 +162,39 @@ bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect r
   if (std::fabs(c[0].x + c[2].x - c[1].x - c[3].x) > 0.05f || std::fabs(c[0].y + c[2].y - c[1].y - c[3].y) > 0.05f)
     return false;
   raster::Target target;
-  if (!pixelTarget(renderer, target)) return false;
-  raster::drawQuad(target, image, region, c, color, raster::Mode::Blend);
+  if (!targetOf(renderer, target, false)) return false;
+  queueQuad(target, image, region, c, color);
   return true;
 }
+
+bool drawStamp(SDL_Renderer* renderer, std::shared_ptr<const raster::Stamp> stamp, int x, int y, SDL_Color color) {
+  raster::Target target;
+  if (!targetOf(renderer, target, false)) return false;
+  if (drawThreads() == 0) stamp->draw(target, x, y, color);
+  else g_queue.stamp(target, std::move(stamp), x, y, color);
+  return true;
+}
+
+bool fillPixels(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color color) {
+  // Drawn at once, the renderer fills it (as it always did).
+  if (drawThreads() == 0 || !hasPixelTarget(renderer) || g_target_surface->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return false;
+  raster::Target target;
+  if (!targetOf(renderer, target, false)) return false;
+  g_queue.fill(target, rect,
+               (static_cast<std::uint32_t>(color.a) << 24) | (static_cast<std::uint32_t>(color.r) << 16) |
+                   (static_cast<std::uint32_t>(color.g) << 8) | color.b);
+  return true;
+}
+
+void fillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, bool blend) {
+  rendererDraws(renderer);
+  SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+  if (!blend) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRectF(renderer, &rect);
+  if (!blend) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
 
 bool uprightRect(const SDL_FPoint c[4], SDL_FRect& out, bool& mx, bool& my) {
   constexpr float eps = 0.01f;
@@ -111,6 +215,7 @@ bool blitUpright(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* s
   SDL_FRect dst;
   bool mx = false, my = false;
   if (!texture || !uprightRect(corners, dst, mx, my)) return false;
+  rendererDraws(renderer);
   mx = mx != flip_x;
   my = my != flip_y;
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
@@ -213,6 +318,7 @@ void Mesh::addTriangle(int a, int b, int c) {
 
 void Mesh::draw(SDL_Renderer* renderer, SDL_Texture* texture) const {
   if (indices_.empty() || !renderer) return;
+  rendererDraws(renderer);
   SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
@@ -367,7 +473,7 @@ void addSlicedQuad(Mesh& mesh, const QuadSpec& q, const float bl[4], const float
 bool drawSlicedPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const float border_px[4],
                       const QuadSpec& q, const float border_local[4], const std::function<SDL_FPoint(Vec2)>& map) {
   raster::Target target;
-  if (!pixelTarget(renderer, target)) return false;
+  if (!targetOf(renderer, target, false)) return false;
   float bu[4] = {0, 0, 0, 0};  // texture coordinates are not needed here, only texels
   SliceGrid g = sliceGrid(q, border_local, bu, map);
   // Texel columns from the left and rows from the top of the region.
@@ -382,7 +488,7 @@ bool drawSlicedPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_
       SDL_Rect part{region.x + tx[i], region.y + ty[j + 1], tx[i + 1] - tx[i], ty[j] - ty[j + 1]};
       if (part.w <= 0 || part.h <= 0) continue;
       SDL_FPoint corners[4] = {g.pos[j][i], g.pos[j + 1][i], g.pos[j + 1][i + 1], g.pos[j][i + 1]};
-      raster::drawQuad(target, image, part, corners, c, raster::Mode::Blend);
+      queueQuad(target, image, part, corners, c);
     }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -37,15 +38,33 @@ void setPixelTarget(SDL_Renderer* renderer, SDL_Surface* surface);
 // Whether frames use a pixel target at all (on by default; off draws everything through the renderer).
 void setPixelLoops(bool enabled);
 bool pixelLoops();
-// The pixel target of `renderer` with its clip rectangle, once the drawing the renderer has queued is
-// done; false when it has none.
+// Pixel draws wait in a queue and are drawn in bands of rows by this many threads (this one and
+// helpers), giving the same pixels for any number; 0 draws each at once on this thread, with no
+// queue. The default is the number of processors, at most 4.
+void setDrawThreads(int threads);
+int drawThreads();
+// Draws what the queue holds now: before anything else reads or writes the pixel target's pixels
+// (the frame drawing does it at its end).
+void finishPixels();
+// Called before the renderer itself draws into a pixel target: what is queued goes first.
+// Everything in this file that draws through the renderer calls it.
+void rendererDraws(SDL_Renderer* renderer);
+// The pixel target of `renderer` (ARGB8888 or RGB888) with its clip rectangle, everything queued for
+// it drawn, to draw into at once; false when it has none.
 bool pixelTarget(SDL_Renderer* renderer, raster::Target& out);
 bool hasPixelTarget(SDL_Renderer* renderer);
 // Draws a region of an image onto a quad (output pixels; the region's lower-left, upper-left,
-// upper-right and lower-right corners) straight into the pixel target, blended and tinted. False
-// (nothing drawn) when the renderer has no pixel target or the quad is not a parallelogram.
+// upper-right and lower-right corners) into the pixel target, blended and tinted. False (nothing
+// drawn) when the renderer has no pixel target or the quad is not a parallelogram.
 bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint corners[4],
                 SDL_Color color);
+// Draws a stamp with its upper-left corner at (x, y) into the pixel target (kept alive until drawn).
+bool drawStamp(SDL_Renderer* renderer, std::shared_ptr<const raster::Stamp> stamp, int x, int y, SDL_Color color);
+// Writes `color` as it is over a rectangle of the pixel target (the clip applies); false, with
+// nothing done, where the renderer is to fill it itself (no queue, or no ARGB8888 pixel target).
+bool fillPixels(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color color);
+// A rectangle filled by the renderer, blended or (`blend` false) written as it is.
+void fillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, bool blend);
 
 // Maps a point of drawing space (world units, or canvas pixels) to output pixels, top-left origin.
 using Projector = std::function<Vec2(Vec3)>;

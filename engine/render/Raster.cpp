@@ -370,16 +370,17 @@ std::size_t Pyramid::extraBytes() const {
   return n;
 }
 
-void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const SDL_FPoint c[4], SDL_Color color,
-              Mode mode, int samples) {
-  if (!target.pixels || region.w <= 0 || region.h <= 0 || color.a == 0) return;
+bool planQuad(const Target& target, const Pyramid& image, SDL_Rect region, const SDL_FPoint c[4], SDL_Color color,
+              Mode mode, int samples, QuadPlan& plan) {
+  plan = QuadPlan{};
+  if (!target.pixels || region.w <= 0 || region.h <= 0 || color.a == 0) return false;
   samples = samples >= 2 ? 2 : 1;
   const double W = region.w, H = region.h;
   // Output pixels per texel along the image's x (rightwards) and y (downwards).
   double exx = (c[2].x - c[1].x) / W, exy = (c[2].y - c[1].y) / W;
   double eyx = (c[0].x - c[1].x) / H, eyy = (c[0].y - c[1].y) / H;
   double det = exx * eyy - eyx * exy;
-  if (std::fabs(det) < 1e-12) return;
+  if (std::fabs(det) < 1e-12) return false;
   // Texel (u, v) of a target point: u = au * x + bu * y + cu, likewise v.
   double au = eyy / det, bu = -eyx / det, cu = -(au * c[1].x + bu * c[1].y);
   double av = -exy / det, bv = exx / det, cv = -(av * c[1].x + bv * c[1].y);
@@ -393,17 +394,29 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
     ++n;
   }
   Level lv = image.level(n);
-  if (!lv.pixels) return;
+  if (!lv.pixels) return false;
   double scale = static_cast<double>(lv.width) / static_cast<double>(image.level(0).width);
   double scale_y = static_cast<double>(lv.height) / static_cast<double>(image.level(0).height);
-  Sampler sm{lv, 0, 0, 0, 0};
-  sm.bx0 = std::clamp(static_cast<int>(std::floor(region.x * scale)), 0, lv.width - 1);
-  sm.bx1 = std::clamp(static_cast<int>(std::ceil((region.x + region.w) * scale)) - 1, sm.bx0, lv.width - 1);
-  sm.by0 = std::clamp(static_cast<int>(std::floor(region.y * scale_y)), 0, lv.height - 1);
-  sm.by1 = std::clamp(static_cast<int>(std::ceil((region.y + region.h) * scale_y)) - 1, sm.by0, lv.height - 1);
+  plan.lv = lv;
+  plan.bx0 = std::clamp(static_cast<int>(std::floor(region.x * scale)), 0, lv.width - 1);
+  plan.bx1 = std::clamp(static_cast<int>(std::ceil((region.x + region.w) * scale)) - 1, plan.bx0, lv.width - 1);
+  plan.by0 = std::clamp(static_cast<int>(std::floor(region.y * scale_y)), 0, lv.height - 1);
+  plan.by1 = std::clamp(static_cast<int>(std::ceil((region.y + region.h) * scale_y)) - 1, plan.by0, lv.height - 1);
+  plan.w = W;
+  plan.h = H;
+  plan.au = au;
+  plan.bu = bu;
+  plan.cu = cu;
+  plan.av = av;
+  plan.bv = bv;
+  plan.cv = cv;
   // Level texel coordinates (shifted by half a texel) of a target point.
-  double su_x = au * scale, su_y = bu * scale, su_c = (cu + region.x) * scale - 0.5;
-  double sv_x = av * scale_y, sv_y = bv * scale_y, sv_c = (cv + region.y) * scale_y - 0.5;
+  plan.su_x = au * scale;
+  plan.su_y = bu * scale;
+  plan.su_c = (cu + region.x) * scale - 0.5;
+  plan.sv_x = av * scale_y;
+  plan.sv_y = bv * scale_y;
+  plan.sv_c = (cv + region.y) * scale_y - 0.5;
 
   // Rows and columns that may be touched.
   float minx = std::min({c[0].x, c[1].x, c[2].x, c[0].x + c[2].x - c[1].x});
@@ -411,12 +424,31 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
   float miny = std::min({c[0].y, c[1].y, c[2].y, c[0].y + c[2].y - c[1].y});
   float maxy = std::max({c[0].y, c[1].y, c[2].y, c[0].y + c[2].y - c[1].y});
   const SDL_Rect& clip = target.clip;
-  int cx0 = std::max({0, clip.x}), cx1 = std::min({target.width, clip.x + clip.w});
+  plan.cx0 = std::max({0, clip.x});
+  plan.cx1 = std::min({target.width, clip.x + clip.w});
   int cy0 = std::max({0, clip.y}), cy1 = std::min({target.height, clip.y + clip.h});
-  int y_begin = std::max(cy0, static_cast<int>(std::floor(miny)));
-  int y_end = std::min(cy1, static_cast<int>(std::ceil(maxy)) + 1);
-  if (static_cast<int>(std::floor(maxx)) < cx0 || static_cast<int>(std::ceil(minx)) > cx1) return;
+  plan.y_begin = std::max(cy0, static_cast<int>(std::floor(miny)));
+  plan.y_end = std::min(cy1, static_cast<int>(std::ceil(maxy)) + 1);
+  if (static_cast<int>(std::floor(maxx)) < plan.cx0 || static_cast<int>(std::ceil(minx)) > plan.cx1)
+    plan.y_end = plan.y_begin;
+  plan.color = color;
+  plan.mode = mode;
+  plan.samples = samples;
+  return plan.y_begin < plan.y_end;
+}
 
+void drawQuadRows(const Target& target, const QuadPlan& plan, int rows_from, int rows_to) {
+  const int y_begin = std::max(plan.y_begin, rows_from), y_end = std::min(plan.y_end, rows_to);
+  if (y_begin >= y_end || !target.pixels) return;
+  const Level& lv = plan.lv;
+  const Sampler sm{lv, plan.bx0, plan.bx1, plan.by0, plan.by1};
+  const double W = plan.w, H = plan.h;
+  const double au = plan.au, bu = plan.bu, cu = plan.cu, av = plan.av, bv = plan.bv, cv = plan.cv;
+  const double su_x = plan.su_x, su_y = plan.su_y, su_c = plan.su_c;
+  const double sv_x = plan.sv_x, sv_y = plan.sv_y, sv_c = plan.sv_c;
+  const int cx0 = plan.cx0, cx1 = plan.cx1, samples = plan.samples;
+  const Mode mode = plan.mode;
+  const SDL_Color color = plan.color;
   const u32 tr = color.r + 1u, tg = color.g + 1u, tb = color.b + 1u, ta = color.a + 1u;
   const bool tinted = (color.r & color.g & color.b & color.a) != 255;
   static constexpr double kOffsets1[1] = {0.5};
@@ -550,6 +582,12 @@ void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const
       out[x] = mode == Mode::Blend ? blendOver(out[x], p) : p;
     }
   }
+}
+
+void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const SDL_FPoint c[4], SDL_Color color,
+              Mode mode, int samples) {
+  QuadPlan plan;
+  if (planQuad(target, image, region, c, color, mode, samples, plan)) drawQuadRows(target, plan, plan.y_begin, plan.y_end);
 }
 
 namespace {

@@ -70,6 +70,27 @@ enum class Mode {
 void drawQuad(const Target& target, const Pyramid& image, SDL_Rect region, const SDL_FPoint corners[4], SDL_Color color,
               Mode mode, int samples = 1);
 
+// A draw of drawQuad worked out up to its rows (the level chosen and made, the mapping from target
+// pixels to texels, the rows and columns it may touch). Each row is drawn from these alone, so
+// drawing its rows in any number of pieces gives the same pixels as drawing it at once.
+struct QuadPlan {
+  Level lv;
+  int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;  // texels of the region in the level (inclusive)
+  double w = 0, h = 0;                     // the region's size in texels of level 0
+  double au = 0, bu = 0, cu = 0, av = 0, bv = 0, cv = 0;  // target point -> texel of level 0
+  double su_x = 0, su_y = 0, su_c = 0, sv_x = 0, sv_y = 0, sv_c = 0;  // the same in the level, less half a texel
+  int cx0 = 0, cx1 = 0;            // columns of the target that may be written
+  int y_begin = 0, y_end = 0;      // rows that may be touched
+  SDL_Color color{255, 255, 255, 255};
+  Mode mode = Mode::Blend;
+  int samples = 1;
+};
+// Works out the draw drawQuad would make; false when it touches nothing.
+bool planQuad(const Target& target, const Pyramid& image, SDL_Rect region, const SDL_FPoint corners[4],
+              SDL_Color color, Mode mode, int samples, QuadPlan& plan);
+// Draws the rows [rows_from, rows_to) of a planned draw (rows outside its own are left alone).
+void drawQuadRows(const Target& target, const QuadPlan& plan, int rows_from, int rows_to);
+
 // An image kept to be drawn 1:1 at whole-pixel positions (a resampled copy of a sprite), with its
 // rows split into runs of clear, opaque and partly transparent pixels: clear runs are skipped and
 // opaque ones copied as they are, so drawing costs little more than the pixels that show.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "engine/render/BandWorkers.h"
+#include "engine/render/DrawQueue.h"
 #include "engine/render/Raster.h"
 
 namespace eng::raster {
@@ -249,6 +254,151 @@ TEST(RasterTest, StampsDrawLikeADirectDrawOfTheirPixels) {
   }
   SDL_FreeSurface(copy);
   SDL_FreeSurface(img);
+}
+
+// ---------------------------------------------------------------- frames drawn in bands
+
+// A frame's worth of draws of every kind the queue keeps, placed so that their edges fall on, just
+// before and just after the edges of bands: a clear, opaque copies covering the full width (from
+// rows inside a band) and part of it, a faded one, translucent and turned images (one reduced to a
+// level, one with 2x2 samples), a partly clear copy, tinted and clipped, and a small fill in a clip.
+struct BandedScene {
+  SDL_Surface* blob = blobImage(48, 36, 3);
+  SDL_Surface* gradient = blobImage(64, 40, 0);
+  Pyramid blob_pyr{blob}, gradient_pyr{gradient};
+  std::shared_ptr<Stamp> opaque_wide, opaque_narrow, mixed;
+
+  BandedScene() {
+    auto solid = [](int w, int h, std::uint32_t seed) {
+      auto s = std::make_shared<Stamp>(w, h);
+      Target t = s->target();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t.pixels[y * t.pitch + x] = 0xFF000000u | ((static_cast<std::uint32_t>(x * 7 + y * 3) * seed) & 0xFFFFFFu);
+      s->seal();
+      return s;
+    };
+    opaque_wide = solid(180, 45, 977);
+    opaque_narrow = solid(90, 30, 31);
+    mixed = std::make_shared<Stamp>(48, 36);
+    Target t = mixed->target();
+    const auto* src = static_cast<const std::uint32_t*>(blob->pixels);
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 48; ++x) {
+        std::uint32_t p = src[y * (blob->pitch / 4) + x];
+        t.pixels[y * t.pitch + x] = p >> 24 ? p : 0;
+      }
+    mixed->seal();
+  }
+  ~BandedScene() {
+    SDL_FreeSurface(blob);
+    SDL_FreeSurface(gradient);
+  }
+  BandedScene(const BandedScene&) = delete;
+  BandedScene& operator=(const BandedScene&) = delete;
+
+  // The draws in order, each given to `quad`, `stamp` or `fill` with the target it draws into.
+  template <class Quad, class StampFn, class Fill>
+  void draws(Canvas& canvas, Quad&& quad, StampFn&& stamp, Fill&& fill) const {
+    const SDL_Rect all{0, 0, canvas.w, canvas.h};
+    const SDL_Color white{255, 255, 255, 255}, tint{200, 150, 100, 180}, faded{255, 255, 255, 120};
+    fill(canvas.target(all), all, 0xFF203040u);
+    stamp(canvas.target(all), opaque_wide, -10, 37, white);  // the full width, rows 37..81
+    SDL_FPoint q[4];
+    placed(20.0f, 16.0f, 48, 36, 1.0f, 0, q);  // upper edge on a band's first row
+    quad(canvas.target(all), blob_pyr, q, tint, 1);
+    placed(70.3f, 31.99f, 48, 36, 1.13f, 0, q);  // just before a band's edge
+    quad(canvas.target(all), blob_pyr, q, white, 1);
+    placed(100.5f, 2.5f, 64, 40, 1.7f, 33, q);  // turned across many bands
+    quad(canvas.target(all), gradient_pyr, q, faded, 1);
+    placed(5.2f, 60.7f, 64, 40, 0.35f, -12, q);  // reduced to a level
+    quad(canvas.target(all), gradient_pyr, q, white, 1);
+    placed(40.4f, 70.1f, 48, 36, 1.4f, 8, q);  // 2x2 samples a pixel
+    quad(canvas.target(all), blob_pyr, q, tint, 2);
+    stamp(canvas.target(all), opaque_narrow, 30, 64, white);   // opaque, but not the full width
+    stamp(canvas.target(all), opaque_wide, -5, 96, faded);     // the full width, faded
+    stamp(canvas.target(SDL_Rect{25, 21, 90, 43}), mixed, 17, 47, tint);  // clip from inside a band
+    stamp(canvas.target(all), mixed, 120, 95, white);                   // off the bottom and the right
+    fill(canvas.target(SDL_Rect{60, 30, 50, 20}), SDL_Rect{50, 33, 30, 40}, 0x80FF00FFu);
+  }
+};
+
+// The queue draws a frame band by band, for any height of bands, on this thread alone or with
+// helpers, and gives the frame drawn at once, bit for bit.
+TEST(DrawQueueTest, BandsDrawTheSamePixelsAsTheFrameDrawnAtOnce) {
+  BandedScene scene;
+  Canvas at_once(160, 120, 0);
+  scene.draws(
+      at_once,
+      [](const Target& t, const Pyramid& p, const SDL_FPoint* q, SDL_Color c, int samples) {
+        SDL_Rect region{0, 0, p.level(0).width, p.level(0).height};
+        drawQuad(t, p, region, q, c, Mode::Blend, samples);
+      },
+      [](const Target& t, const std::shared_ptr<Stamp>& s, int x, int y, SDL_Color c) { s->draw(t, x, y, c); },
+      [](const Target& t, SDL_Rect r, std::uint32_t argb) {
+        SDL_Rect drawn;
+        if (!SDL_IntersectRect(&r, &t.clip, &drawn)) return;
+        for (int y = drawn.y; y < drawn.y + drawn.h; ++y)
+          std::fill(t.pixels + y * t.pitch + drawn.x, t.pixels + y * t.pitch + drawn.x + drawn.w, argb);
+      });
+
+  BandWorkers one_helper(1), three_helpers(3);
+  struct Case {
+    const char* name;
+    int band_rows;
+    BandWorkers* workers;
+  };
+  const Case cases[] = {
+      {"bands of one row", 1, nullptr},         {"bands of five rows", 5, nullptr},
+      {"bands of 16 rows", 16, nullptr},        {"one band", 120, nullptr},
+      {"16 rows, one helper", 16, &one_helper}, {"16 rows, three helpers", 16, &three_helpers},
+      {"7 rows, three helpers", 7, &three_helpers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas banded(160, 120, 0);
+    DrawQueue queue;
+    scene.draws(
+        banded,
+        [&](const Target& t, const Pyramid& p, const SDL_FPoint* q, SDL_Color col, int samples) {
+          QuadPlan plan;
+          if (planQuad(t, p, {0, 0, p.level(0).width, p.level(0).height}, q, col, Mode::Blend, samples, plan))
+            queue.quad(t, plan);
+        },
+        [&](const Target& t, const std::shared_ptr<Stamp>& s, int x, int y, SDL_Color col) { queue.stamp(t, s, x, y, col); },
+        [&](const Target& t, SDL_Rect r, std::uint32_t argb) { queue.fill(t, r, argb); });
+    EXPECT_GT(queue.area(), 160 * 120);
+    for (int round = 0; round < 3; ++round) {
+      // Drawing empties the queue: drawing again changes nothing.
+      queue.draw(c.workers, c.band_rows);
+      EXPECT_TRUE(queue.empty());
+    }
+    int differing = 0, first = -1;
+    for (std::size_t i = 0; i < banded.px.size(); ++i)
+      if (banded.px[i] != at_once.px[i] && differing++ == 0) first = static_cast<int>(i);
+    EXPECT_EQ(differing, 0) << "first at row " << first / 160 << ", column " << first % 160;
+  }
+}
+
+// Helpers take each part of each piece of work exactly once, and the asking thread returns only
+// when all are done, however many parts and however quickly the pieces follow each other.
+TEST(DrawQueueTest, HelpersDoEveryPartOnceAndTheAskerWaitsForAll) {
+  for (int helpers : {1, 3}) {
+    SCOPED_TRACE(helpers);
+    BandWorkers workers(helpers);
+    std::mt19937 rng(5);
+    std::vector<std::atomic<int>> calls(300);
+    for (int piece = 0; piece < 300; ++piece) {
+      const int parts = 1 + static_cast<int>(rng() % 300);
+      for (auto& n : calls) n.store(0);
+      std::atomic<int> total{0};
+      workers.run(parts, [&](int i) {
+        calls[static_cast<std::size_t>(i)].fetch_add(1);
+        total.fetch_add(1);
+      });
+      ASSERT_EQ(total.load(), parts) << "piece " << piece;
+      for (int i = 0; i < parts; ++i) ASSERT_EQ(calls[static_cast<std::size_t>(i)].load(), 1) << "part " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
   SDL_RenderSetClipRect(renderer, full ? nullptr : &clip);
   if (camera.clear_flags == CameraClear::SolidColor) {
     SDL_Color c = draw::toSdlColor(camera.background_color);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(renderer, &clip);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (!draw::fillPixels(renderer, clip, c))
+      draw::fillRect(renderer, SDL_FRect{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                                         static_cast<float>(clip.w), static_cast<float>(clip.h)},
+                     c, false);
   }
   std::vector<Renderer*> list;
   list.reserve(Renderer::all().size());
@@ -54,16 +54,24 @@ void RenderSystem::drawCamera(Camera& camera, SDL_Renderer* renderer, int width,
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
-void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height) {
+void RenderSystem::drawFrame(SDL_Renderer* renderer, int width, int height, const SDL_Color* clear) {
   if (!renderer) return;
   // Drawn by our own pixel loops when the frame goes into the engine's off-screen surface.
   SDL_Surface* target = nullptr;
   if (Engine::running() && Engine::backend().renderer() == renderer) target = Engine::backend().targetSurface();
   draw::setPixelTarget(renderer, draw::pixelLoops() ? target : nullptr);
   draw::beginFrame();
+  // Into a pixel target the clear waits with the other draws (and costs nothing where an opaque
+  // background covers it).
+  if (clear && !draw::fillPixels(renderer, SDL_Rect{0, 0, width, height}, *clear)) {
+    draw::rendererDraws(renderer);
+    SDL_SetRenderDrawColor(renderer, clear->r, clear->g, clear->b, clear->a);
+    SDL_RenderClear(renderer);
+  }
   ui::layoutAll();
   for (Camera* camera : Camera::allCameras()) drawCamera(*camera, renderer, width, height);
   ui::drawCanvases(renderer, width, height);
+  draw::finishPixels();
 }
 
 namespace {
@@ -77,7 +85,7 @@ void frameSystem() {
   SDL_Renderer* r = Engine::backend().renderer();
   int w = 0, h = 0;
   if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0) return;
-  RenderSystem::drawFrame(r, w, h);
+  RenderSystem::drawFrame(r, w, h, &RenderSystem::kFrameClear);
 }
 
 EventToken& spriteReleaseToken() {

@@ -241,7 +241,7 @@ struct Resampled {
   float ox = 0, oy = 0;  // the bounding box's corner relative to the upper-left image corner
   bool opaque = false;
   // Kept as our own pixels when the frame goes into a surface, else as a texture of the renderer.
-  std::unique_ptr<raster::Stamp> stamp;
+  std::shared_ptr<const raster::Stamp> stamp;
   SDL_Texture* texture = nullptr;
   SDL_Renderer* owner = nullptr;
   std::uint64_t generation = 0;
@@ -360,8 +360,7 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     raster::drawQuad(stamp->target(), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
                      raster::Mode::Replace);
     Resampled r;
-    raster::Target frame;
-    if (draw::pixelTarget(renderer, frame)) {
+    if (draw::hasPixelTarget(renderer)) {
       stamp->seal();
       r.stamp = std::move(stamp);
     } else {
@@ -391,8 +390,7 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
   hit->last_frame = frame;
   int dx = static_cast<int>(p1.x + hit->ox), dy = static_cast<int>(p1.y + hit->oy);
   if (hit->stamp) {
-    raster::Target frame;
-    if (draw::pixelTarget(renderer, frame)) hit->stamp->draw(frame, dx, dy, color);
+    draw::drawStamp(renderer, hit->stamp, dx, dy, color);
     return true;
   }
   SDL_Rect dst{dx, dy, hit->w, hit->h};
@@ -400,6 +398,7 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
   SDL_SetTextureAlphaMod(hit->texture, color.a);
   bool plain = hit->opaque && color.a == 255;
   if (plain) SDL_SetTextureBlendMode(hit->texture, SDL_BLENDMODE_NONE);
+  draw::rendererDraws(renderer);
   SDL_RenderCopy(renderer, hit->texture, nullptr, &dst);
   if (plain) SDL_SetTextureBlendMode(hit->texture, SDL_BLENDMODE_BLEND);
   return true;

@@ -191,6 +191,7 @@ class PixelFixture : public ::testing::TestWithParam<PixelPath> {
   void TearDown() override {
     draw::setCaching(draw::Caching::Steady);
     draw::setPixelLoops(true);
+    draw::setDrawThreads(threads_before_);
   }
   void SetUp() override {
     session_.writeSprite("Sprites/Test/red", 20, 20, 0xFFFF0000, 0xFFFF0000);
@@ -216,6 +217,7 @@ class PixelFixture : public ::testing::TestWithParam<PixelPath> {
   }
   PresentationSession session_{200, 100, "pixels"};
   Camera* cam_ = nullptr;
+  const int threads_before_ = draw::drawThreads();
 };
 
 TEST_P(PixelFixture, SpritesLayersTintMirrorAndRotation) {
@@ -361,6 +363,64 @@ TEST_P(PixelFixture, SceneFilesReadSpritesAndReportMissingOnes) {
   EXPECT_EQ(go->find("Broken")->getComponent<SpriteRenderer>()->sprite(), nullptr);
   PresentationSession::drawNow();  // a renderer without a sprite draws nothing and does not fail
   EXPECT_TRUE(colorNear(PresentationSession::pixel(100, 50), 0xFF901010, 10));
+}
+
+// What the renderer draws itself (lines, radial fills, plain fills) and what our pixel loops draw
+// keep their order in the frame, whichever comes first; the frame is the same drawn at once and
+// drawn in bands by several threads.
+TEST_P(PixelFixture, RendererAndPixelDrawsKeepTheirOrder) {
+  sprite("Sprites/Test/red", {-0.5f, 0, 0});  // 20x20 px around (50, 50)
+  auto* line = GameObject::create("line")->addComponent<LineRenderer>();
+  line->setPositionCount(2);
+  line->setPosition(0, {-0.9f, 0, 0});
+  line->setPosition(1, {0.9f, 0, 0});
+  line->setWidth(0.06f);
+  line->setColor(Color::fromHex(0x00FFFFFF));
+  line->setSortingOrder(1);
+  auto* over = sprite("Test/blue", {-0.3f, -0.1f, 0});  // lower-left pivot: 70..90, 40..60
+  over->setSortingOrder(2);
+
+  GameObject* cgo = GameObject::create("Canvas");
+  cgo->addComponent<ui::RectTransform>();
+  cgo->addComponent<ui::Canvas>();
+  auto image = [&](const char* name, Vec2 at, Vec2 size, Uint32 rgba, const char* sprite_path) {
+    GameObject* go = GameObject::create(name);
+    go->setParent(cgo, false);
+    auto* rt = go->addComponent<ui::RectTransform>();
+    rt->setSizeDelta(size);
+    rt->setAnchoredPosition(at);
+    auto* img = go->addComponent<ui::Image>();
+    img->setColor(Color::fromHex(rgba));
+    if (sprite_path) img->setSprite(Sprite::load(sprite_path));
+    return img;
+  };
+  image("pixels first", {40, 0}, {30, 30}, 0xFFFFFFFF, "Test/halves");     // 125..155, 35..65
+  image("plain fill", {55, 0}, {20, 20}, 0x40FF4080, nullptr);            // 145..165, 40..60, blended
+  image("pixels again", {70, 0}, {20, 40}, 0xFFFFFFFF, "Test/red");       // 160..180, 30..70
+  image("opaque fill", {80, -20}, {10, 10}, 0xFF00FFFF, nullptr);          // 175..185, 25..35
+
+  for (int threads : {0, 3}) {
+    SCOPED_TRACE(threads);
+    draw::setDrawThreads(threads);
+    PresentationSession::drawNow();
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(50, 50), 0xFF00FFFF));   // the line over the red sprite
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(50, 56), 0xFFFF0000));   // the red sprite beside it
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(80, 50), 0xFF0000FF));   // the blue sprite over the line
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(150, 50), 0xFF9FFF20, 10));  // the fill over yellow
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(162, 50), 0xFFFF0000));  // red over the fill
+    EXPECT_TRUE(colorNear(PresentationSession::pixel(178, 32), 0xFFFF00FF));  // the opaque fill over red
+  }
+  draw::setDrawThreads(0);
+  PresentationSession::drawNow();
+  std::vector<Uint32> at_once(200 * 100), banded(200 * 100);
+  SDL_Renderer* r = Engine::backend().renderer();
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, at_once.data(), 200 * 4);
+  draw::setDrawThreads(3);
+  PresentationSession::drawNow();
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, banded.data(), 200 * 4);
+  int differing = 0;
+  for (std::size_t i = 0; i < at_once.size(); ++i) differing += at_once[i] != banded[i];
+  EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, PixelFixture, ::testing::Values(PixelPath::Loops, PixelPath::Renderer, PixelPath::Copies),

@@ -17,15 +17,10 @@ fs::path prepared(const fs::path& root, const fs::path& relative) {
 }
 }  // namespace
 
-AssetRoot::AssetRoot(const std::string& prefix) : root_(HeadlessGame::makeTempDir(prefix)) {}
-
-AssetRoot::~AssetRoot() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
+AssetRoot::AssetRoot(const std::string& prefix) : root_(prefix) {}
 
 fs::path AssetRoot::write(const fs::path& relative, std::string_view bytes) const {
-  fs::path file = prepared(root_, relative);
+  fs::path file = prepared(root_.path(), relative);
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw std::runtime_error("AssetRoot: cannot write " + file.string());
@@ -37,20 +32,20 @@ fs::path AssetRoot::writeJson(const fs::path& relative, const nlohmann::json& va
 }
 
 fs::path AssetRoot::copy(const fs::path& from, const fs::path& relative) const {
-  fs::path file = prepared(root_, relative);
+  fs::path file = prepared(root_.path(), relative);
   fs::copy_file(from, file, fs::copy_options::overwrite_existing);  // throws when it cannot
   return file;
 }
 
 fs::path AssetRoot::tone(const fs::path& relative, double seconds) const {
-  fs::path file = prepared(root_, relative);
+  fs::path file = prepared(root_.path(), relative);
   std::vector<float> samples(static_cast<std::size_t>(seconds * 8000), 0.1f);
   if (!WavWriter::writeFile(file, 8000, 1, samples)) throw std::runtime_error("AssetRoot: cannot write " + file.string());
   return file;
 }
 
 fs::path AssetRoot::link(const fs::path& folder, const fs::path& relative) const {
-  fs::path file = prepared(root_, relative);
+  fs::path file = prepared(root_.path(), relative);
   fs::create_directory_symlink(folder, file);
   return file;
 }
@@ -68,7 +63,7 @@ void AssetRoot::initScene(const nlohmann::json& objects) const {
 
 HeadlessGame::Options AssetRoot::options() const {
   HeadlessGame::Options o;
-  o.asset_roots = {root_};
+  o.asset_roots = {root_.path()};
   return o;
 }
 

@@ -19,17 +19,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 
 namespace eng::testing {
 
 class AssetRoot {
  public:
   explicit AssetRoot(const std::string& prefix = "fb-assets");
-  ~AssetRoot();
-  AssetRoot(const AssetRoot&) = delete;
-  AssetRoot& operator=(const AssetRoot&) = delete;
 
-  const std::filesystem::path& path() const { return root_; }
+  const std::filesystem::path& path() const { return root_.path(); }
   std::filesystem::path operator/(const std::filesystem::path& relative) const { return root_ / relative; }
 
   // Each writes below the root (making the folders on the way) and returns the file's full path;
@@ -52,7 +50,7 @@ class AssetRoot {
   HeadlessGame::Options options() const;
 
  private:
-  std::filesystem::path root_;
+  TempDir root_;
 };
 
 }  // namespace eng::testing

@@ -10,6 +10,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 #include "engine/tween/MotionTesting.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -146,8 +147,7 @@ TEST_F(TimelineTest, RealTimeDirectorsPlayUnderTimeScaleZeroAndLoop) {
 }
 
 TEST_F(TimelineTest, BrokenAssetsAndUnknownTracksAreLogged) {
-  std::vector<std::string> lines;
-  int sink = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  fbtest::LogLines logged(LogLevel::Debug);
   auto* broken = GameObject::create("B")->addComponent<PlayableDirector>();
   broken->setPlayable("Timelines/Broken");
   broken->play();
@@ -165,17 +165,11 @@ TEST_F(TimelineTest, BrokenAssetsAndUnknownTracksAreLogged) {
   odd->clipPlayed().add([&](const timeline::TimelineClip&, const timeline::Track&) { ++played; });
   odd->play();
   run(0.2);
-  log::removeSink(sink);
   EXPECT_EQ(played, 1);
-  auto has = [&](std::string_view s) {
-    for (auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("a clip needs a \"start\" and a \"duration\""));
-  EXPECT_TRUE(has("\"duration\" must be a number"));
-  EXPECT_TRUE(has("Timeline: no timeline \"Timelines/Nowhere\""));
-  EXPECT_TRUE(has("no track type \"NoSuchTrackType\""));
+  EXPECT_TRUE(logged.has("a clip needs a \"start\" and a \"duration\""));
+  EXPECT_TRUE(logged.has("\"duration\" must be a number"));
+  EXPECT_TRUE(logged.has("Timeline: no timeline \"Timelines/Nowhere\""));
+  EXPECT_TRUE(logged.has("no track type \"NoSuchTrackType\""));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/tween/MotionTesting.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -475,8 +476,7 @@ TEST_F(TweenTest, ColourAndAlphaThroughGetterAndSetter) {
 }
 
 TEST_F(TweenTest, BadRequestsAreLoggedAndHarmless) {
-  std::vector<std::string> lines;
-  int sink = log::addSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  fbtest::LogLines logged(LogLevel::Debug);
   bool called = false;
   Tween t = moveLocal(static_cast<GameObject*>(nullptr), {1, 1, 0}, 1).ease(Ease::OutBack).onComplete([&] { called = true; });
   EXPECT_FALSE(t.valid());
@@ -489,18 +489,12 @@ TEST_F(TweenTest, BadRequestsAreLoggedAndHarmless) {
   step();
   sequence().append(running);
   run(0.3);
-  log::removeSink(sink);
   EXPECT_FALSE(called);
   EXPECT_TRUE(done);
   EXPECT_EQ(b_->transform().localScale().x > 1, true);
-  auto has = [&](std::string_view s) {
-    for (auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("Tween: moveLocal was asked for a missing object"));
-  EXPECT_TRUE(has("Tween: a callback threw: boom"));
-  EXPECT_TRUE(has("cannot be appended"));
+  EXPECT_TRUE(logged.has("Tween: moveLocal was asked for a missing object"));
+  EXPECT_TRUE(logged.has("Tween: a callback threw: boom"));
+  EXPECT_TRUE(logged.has("cannot be appended"));
 }
 
 TEST_F(TweenTest, ConfigurationHasNoFixedCapacity) {

@@ -105,10 +105,7 @@ void Image::drawGraphic(UiDrawContext& ctx) {
     if (draw::uprightRect(p, dst, mx, my)) {
       SDL_Color col = draw::toSdlColor(q.color);
       if (!sprite_ref) {
-        SDL_SetRenderDrawColor(ctx.renderer, col.r, col.g, col.b, col.a);
-        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);  // opaque: a plain fill
-        SDL_RenderFillRectF(ctx.renderer, &dst);
-        if (col.a == 255) SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+        draw::fillRect(ctx.renderer, dst, col, col.a != 255);  // opaque: a plain fill
         return;
       }
       if (sprite_ref->drawResampled(ctx.renderer, p, col)) return;

@@ -17,20 +17,13 @@
 #include "engine/core/Input.h"
 #include "engine/render/testing/PresentationFixture.h"
 #include "engine/testing/HeadlessGame.h"
-#include "framework/SceneLoader.h"
+#include "tests/support/ScreenShapes.h"
+#include "tests/support/SettledIn.h"
 
 using namespace Zell;
 using Type = SmartAspectRatio::IncreaseType;
 
 namespace {
-
-// Screen shapes the game must fit, as window sizes.
-struct ShapeCase {
-  const char* name;
-  int w, h;
-};
-const ShapeCase kShapes[] = {{"4:3", 1024, 768},      {"16:10", 1280, 800},  {"16:9", 1920, 1080},
-                             {"19.5:9", 2340, 1080}, {"21:9", 2520, 1080}};
 
 class FittingTest : public ::testing::Test {
  protected:
@@ -39,7 +32,7 @@ class FittingTest : public ::testing::Test {
     o.start_scene = "MainMenu";
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([] { return SceneLoader::IsSceneActive("MainMenu") && !SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
   }
   void TearDown() override {
     game.reset();
@@ -81,8 +74,8 @@ TEST_F(FittingTest, EverySceneCameraGetsTheDefaultFitAndAResizeRefitsFromTheAuth
   auto* fit = camera->gameObject()->getComponent<SmartAspectRatio>();
   ASSERT_TRUE(fit) << "added when the scene was loaded";
   const float authored = fit->authoredSize();
-  for (const ShapeCase& s : kShapes) {
-    SCOPED_TRACE(s.name);
+  for (const fbtest::ScreenShape& s : fbtest::kScreenShapes) {
+    SCOPED_TRACE(s.aspect);
     resize(s.w, s.h);
     const float a = static_cast<float>(s.w) / static_cast<float>(s.h);
     EXPECT_NEAR(camera->orthographicSize(), SmartAspectRatio::SizeFor(authored, a, fit->TypeFor(a)), 1e-4f);
@@ -121,8 +114,8 @@ TEST_F(FittingTest, PinnedObjectsStayOnTheirEdgeAtEveryShape) {
   }
   game->step(2);
   eng::Camera* camera = GetScreen::FindCamera();
-  for (const ShapeCase& s : kShapes) {
-    SCOPED_TRACE(s.name);
+  for (const fbtest::ScreenShape& s : fbtest::kScreenShapes) {
+    SCOPED_TRACE(s.aspect);
     resize(s.w, s.h);
     const eng::Vec3 min = GetScreen::MinWorld(*camera), max = GetScreen::MaxWorld(*camera);
     const eng::Vec3 c = camera->transform().position();
@@ -187,6 +180,17 @@ void writeBandedBackground(const std::filesystem::path& file, int scale = 1) {
   std::ofstream(file.parent_path() / (file.stem().string() + ".json")) << nlohmann::json{{"ppu", 10 * scale}}.dump();
 }
 
+// The scene's main camera as the story scenes have it: tagged, 10 units in front of the scene,
+// orthographic with `size` units from the centre to the top edge.
+eng::Camera* addMainCamera(float x, float y, float size) {
+  eng::GameObject* go = eng::GameObject::create("Main Camera");
+  go->setTag("MainCamera");
+  go->transform().setPosition({x, y, -10});
+  auto* camera = go->addComponent<eng::Camera>();
+  camera->setOrthographicSize(size);
+  return camera;
+}
+
 // Pixels of the drawn frame that show the clear colour.
 int barePixels() {
   SDL_Renderer* r = eng::Engine::backend().renderer();
@@ -216,13 +220,9 @@ TEST(BackgroundCover, TheBackgroundCoversEveryShapeMirroringOrStretchingItsEdges
     // Fine enough that the few screen pixels the strips start under the edges stay well inside a band.
     writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png", 4);
     ASSERT_TRUE(session.start());
-    eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-    cam_go->setTag("MainCamera");
-    cam_go->transform().setPosition({0, 0, -10});
-    auto* camera = cam_go->addComponent<eng::Camera>();
-    camera->setOrthographicSize(5.4f);
+    auto* camera = addMainCamera(0, 0, 5.4f);
     camera->background_color = eng::Color::fromHex(0x000000FF);
-    cam_go->addComponent<SmartAspectRatio>();
+    camera->gameObject()->addComponent<SmartAspectRatio>();
     eng::GameObject* bg = eng::GameObject::create("Background");
     auto* sr = bg->addComponent<eng::SpriteRenderer>();
     ASSERT_TRUE(sr->setSprite("Sprites/Backgrounds/banded"));
@@ -278,11 +278,7 @@ TEST(BackgroundCover, NoSeamWhereTheBackgroundMeetsItsStrips) {
       eng::testing::PresentationSession session(c.w, c.h, "seam");
       writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
       ASSERT_TRUE(session.start());
-      eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-      cam_go->setTag("MainCamera");
-      cam_go->transform().setPosition({c.camera.x, c.camera.y, -10});
-      auto* camera = cam_go->addComponent<eng::Camera>();
-      camera->setOrthographicSize(6.1f);
+      auto* camera = addMainCamera(c.camera.x, c.camera.y, 6.1f);
       camera->background_color = eng::Color::fromHex(0x000000FF);
       eng::GameObject* root = eng::GameObject::create("Scene");
       eng::GameObject* bg = eng::GameObject::create("Background");
@@ -309,11 +305,7 @@ TEST(BackgroundCover, CoversOnlyBackgroundArtAndGrowsWithTheView) {
   writeBandedBackground(session.resources() / "Sprites/Backgrounds/banded.png");
   writeBandedBackground(session.resources() / "Sprites/Props/banded.png");
   ASSERT_TRUE(session.start());
-  eng::GameObject* cam_go = eng::GameObject::create("Main Camera");
-  cam_go->setTag("MainCamera");
-  cam_go->transform().setPosition({0, 0, -10});
-  auto* camera = cam_go->addComponent<eng::Camera>();
-  camera->setOrthographicSize(5.4f);
+  auto* camera = addMainCamera(0, 0, 5.4f);
   eng::GameObject* root = eng::GameObject::create("Scene");
   auto add = [&](const char* name, const char* sprite, const char* layer) {
     eng::GameObject* go = eng::GameObject::create(name);

@@ -17,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/SceneLoader.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace fbtest {
@@ -51,8 +52,7 @@ class PauseTest : public ::testing::Test {
     ASSERT_TRUE(settleOn(scene));
   }
   bool settleOn(std::string_view scene, double seconds = 5) {
-    return game->runUntil(
-        [&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, seconds);
+    return game->runUntil(fbtest::settledIn(scene), seconds);
   }
   // Frames of 1/60 s (game time may stand still meanwhile).
   void frames(int n) { game->step(n); }

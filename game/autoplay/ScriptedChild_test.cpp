@@ -17,16 +17,17 @@
 #include "engine/core/Log.h"
 #include "engine/input/Inject.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "game/scenes/party/Party.h"
 #include "BuildPaths.h"
 
 TEST(ScriptedChildRunTest, AStoryRunEndsOnceTheSelectorIsBackAfterTheClosingLine) {
-  auto dir = eng::testing::HeadlessGame::makeTempDir();
+  const eng::testing::TempDir dir;
   const auto trace = dir / "trace.jsonl";
   // The story's last scene, then the frame scene's closing line, then the selector; the time limit
   // is far off, so only the end of the story can stop the run early.
-  std::string cmd = std::string(FB_BINARY) + " --headless --autoplay --scene hp_g5_s1 --seconds 900 --data-dir " + dir.string() +
-                    " --trace " + trace.string() + " >/dev/null 2>&1";
+  std::string cmd = std::string(FB_BINARY) + " --headless --autoplay --scene hp_g5_s1 --seconds 900 --data-dir " +
+                    dir.path().string() + " --trace " + trace.string() + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -46,7 +47,6 @@ TEST(ScriptedChildRunTest, AStoryRunEndsOnceTheSelectorIsBackAfterTheClosingLine
   EXPECT_EQ(scenes.back(), "ChoosBithday");
   EXPECT_GT(closing, 0) << "the closing line played";
   EXPECT_LT(last, closing + 30) << "the run ended soon after the closing line, not at the time limit";
-  std::filesystem::remove_all(dir);
 }
 
 // A tap that meets something in the way still gets to what the child meant: the door of the

@@ -29,6 +29,9 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "framework/fitting/ScreenFitting.h"
+#include "tests/support/EveryScene.h"
+#include "tests/support/ScreenShapes.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -78,39 +81,21 @@ int uncovered(std::string& first) {
 }
 
 TEST(BackgroundsCover, EverySceneFillsTheScreenAtEveryShape) {
-  eng::testing::HeadlessGame::Options o;
-  o.tweak = [](eng::EngineConfig& c) {
-    c.width = 1920;
-    c.height = 1080;
-  };
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::screenOptions(1920, 1080));
   ASSERT_TRUE(game.ok());
-  ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 15));
-  struct Shape {
-    const char* name;
-    int w, h;
-  };
-  const Shape shapes[] = {{"1920x1080 (16:9)", 1920, 1080},     {"1024x768 (4:3)", 1024, 768},
-                          {"1280x800 (16:10)", 1280, 800},      {"2340x1080 (19.5:9)", 2340, 1080},
-                          {"2520x1080 (21:9)", 2520, 1080}};
+  ASSERT_TRUE(game.runUntil(fbtest::settledIn("MainMenu"), 15));
   std::ostringstream failures;
-  int scenes = 0;
-  for (const std::string& name : eng::SceneManager::buildList()) {
-    if (name == "InitScene") continue;
-    eng::SceneManager::loadScene(name);
-    game.runSeconds(1.5);
-    if (eng::SceneManager::activeSceneName() != name) continue;  // it moved on at once; its next scene has its own turn
-    ++scenes;
-    for (const Shape& shape : shapes) {
+  const int scenes = fbtest::visitEveryScene(game, 1.5, [&](const std::string& name) {
+    for (const fbtest::ScreenShape& shape : fbtest::kScreenShapes) {
       eng::Screen::setSize(shape.w, shape.h);
       game.step(2);
       std::string first;
       if (const int n = uncovered(first); n > 0)
-        failures << name << " at " << shape.name << ": " << n << " points without a background, first at " << first << "\n";
+        failures << name << " at " << shape << ": " << n << " points without a background, first at " << first << "\n";
     }
     eng::Screen::setSize(1920, 1080);
     game.step(1);
-  }
+  });
   EXPECT_GT(scenes, 10);
   EXPECT_EQ(failures.str(), "");
 }
@@ -194,14 +179,9 @@ class ScenesDrawnAtShape : public ::testing::TestWithParam<Shape> {};
 // zooms that wait for no tap).
 TEST_P(ScenesDrawnAtShape, NoPixelShowsTheClearColour) {
   const Shape shape = GetParam();
-  eng::testing::HeadlessGame::Options o;
-  o.tweak = [&](eng::EngineConfig& c) {
-    c.width = shape.w;
-    c.height = shape.h;
-  };
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::screenOptions(shape.w, shape.h));
   ASSERT_TRUE(game.ok());
-  ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 15));
+  ASSERT_TRUE(game.runUntil(fbtest::settledIn("MainMenu"), 15));
   std::ostringstream failures;
   int scenes = 0;
   for (const std::string& name : eng::SceneManager::buildList()) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -17,8 +19,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/SceneLoader.h"
 #include "framework/fitting/ScreenFitting.h"
+#include "tests/support/EveryScene.h"
+#include "tests/support/ScreenShapes.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -80,33 +84,15 @@ std::map<std::string, Seen> measure() {
 }
 
 TEST(TapTargetsFit, EverySceneKeepsWhatAChildMustTapOnScreenAtEveryShape) {
-  eng::testing::HeadlessGame::Options o;
-  o.tweak = [](eng::EngineConfig& c) {
-    c.width = 1920;
-    c.height = 1080;
-  };
-  eng::testing::HeadlessGame game(o);
+  eng::testing::HeadlessGame game(fbtest::screenOptions(1920, 1080));
   ASSERT_TRUE(game.ok());
-  ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 15));
-  struct Shape {
-    const char* name;
-    int w, h;
-  };
-  const Shape shapes[] = {{"1024x768 (4:3)", 1024, 768},
-                          {"1280x800 (16:10)", 1280, 800},
-                          {"2340x1080 (19.5:9)", 2340, 1080},
-                          {"2520x1080 (21:9)", 2520, 1080}};
+  ASSERT_TRUE(game.runUntil(fbtest::settledIn("MainMenu"), 15));
   std::ostringstream failures;
-  int scenes = 0;
-  for (const std::string& name : eng::SceneManager::buildList()) {
-    if (name == "InitScene") continue;
-    eng::SceneManager::loadScene(name);
-    // The scene shows itself: its first steps run, props slide in.
-    game.runSeconds(1.5);
-    if (eng::SceneManager::activeSceneName() != name) continue;  // it moved on at once; its next scene has its own turn
-    ++scenes;
+  // Each scene shows itself first: its first steps run, props slide in.
+  const int scenes = fbtest::visitEveryScene(game, 1.5, [&](const std::string& name) {
     const auto authored = measure();
-    for (const Shape& shape : shapes) {
+    for (const fbtest::ScreenShape& shape : fbtest::kScreenShapes) {
+      if (shape.authored()) continue;
       eng::Screen::setSize(shape.w, shape.h);
       game.step(1);
       const auto now = measure();
@@ -116,14 +102,14 @@ TEST(TapTargetsFit, EverySceneKeepsWhatAChildMustTapOnScreenAtEveryShape) {
         if (it == now.end()) continue;  // gone in that frame
         const Seen& is = it->second;
         if (is.fraction + 1e-4f >= 0.5f * was.fraction && (!was.centre || is.centre)) continue;
-        failures << name << ": " << target << " at " << shape.name << ": " << static_cast<int>(is.fraction * 100)
+        failures << name << ": " << target << " at " << shape << ": " << static_cast<int>(is.fraction * 100)
                  << " % on screen (" << static_cast<int>(was.fraction * 100) << " % as authored)"
                  << (was.centre && !is.centre ? ", its centre off screen" : "") << "\n";
       }
     }
     eng::Screen::setSize(1920, 1080);
     game.step(1);
-  }
+  });
   EXPECT_GT(scenes, 10);
   EXPECT_EQ(failures.str(), "");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "audio/AudioController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -12,11 +14,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/GlobalVariables.h"
 #include "game/flow/Menu.h"
 #include "game/flow/StoryFrame.h"
 #include "publisher/AD.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 using game::GlobalVariables;
@@ -29,7 +33,7 @@ class FlowTest : public ::testing::Test {
     eng::testing::HeadlessGame::Options o;
     o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "flow", FB_GENERATED_ASSETS, FB_SOURCE_ASSETS};
     o.start_scene = scene;
-    o.data_dir = eng::testing::HeadlessGame::makeTempDir("fb-flow");
+    o.data_dir = data_.emplace("fb-flow");
     if (before_start) {
       // Preferences a previous run left behind.
       eng::Prefs::open(o.data_dir / "prefs.json");
@@ -39,11 +43,12 @@ class FlowTest : public ::testing::Test {
     trace_ = eng::trace::addListener([this](const nlohmann::json& e) { events.push_back(e); });
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 5));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn(scene), 5));
   }
   void TearDown() override {
     game.reset();
     eng::trace::removeListener(trace_);
+    data_.reset();
   }
   void tap(const std::string& name) {
     ASSERT_TRUE(eng::inject::tap(name)) << name;
@@ -66,6 +71,7 @@ class FlowTest : public ::testing::Test {
 
  private:
   int trace_ = 0;
+  std::optional<eng::testing::TempDir> data_;  // the game's data folder, kept until the game has shut down
 };
 
 }  // namespace
@@ -201,7 +207,7 @@ TEST_F(FlowTest, TheFrameShowsOnlyTheChosenStorysBackground) {
     ASSERT_TRUE(game->runUntil([] { return !Zell::SceneLoader::in_transition(); }, 5));
     ASSERT_TRUE(Zell::SceneLoader::IsSceneActive("CharacterSelection")) << id;
     Zell::SceneLoader::SwitchToScene(Zell::Scenes::MainMenu);
-    ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 5));
     EXPECT_TRUE(framesLoaded().empty()) << id << ": released with its scene";
   }
 }
@@ -237,9 +243,9 @@ TEST_F(FlowTest, TheStartNoticeShowsForTwoSecondsOnlyOnce) {
   EXPECT_FALSE(notice->activeSelf());
   EXPECT_TRUE(game::StrtGameBtn::advice);
   Zell::SceneLoader::SwitchToScene(Zell::Scenes::ChoosBithday);
-  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("ChoosBithday") && !Zell::SceneLoader::in_transition(); }, 5));
+  ASSERT_TRUE(game->runUntil(fbtest::settledIn("ChoosBithday"), 5));
   Zell::SceneLoader::SwitchToScene(Zell::Scenes::MainMenu);
-  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 5));
+  ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 5));
   EXPECT_FALSE(eng::GameObject::findByPath("MenuCanvas/StartNotice")->activeSelf());
 }
 

@@ -13,8 +13,8 @@
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/SceneLoader.h"
 #include "framework/pause/QuitMenu.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ TEST(QuitMenuLayout, ThePlayButtonsPlaceHoldsTheLargeNoAndTheYesStandsApart) {
   if (renders) o.tweak = [](eng::EngineConfig& c) { c.render_every_frame = true; };
   eng::testing::HeadlessGame game(o);
   ASSERT_TRUE(game.ok());
-  ASSERT_TRUE(game.runUntil(
-      [] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+  ASSERT_TRUE(game.runUntil(fbtest::settledIn("MainMenu"), 10));
   const ScreenRect play = onScreen("StartButton");
   eng::inject::key(eng::Key::Back);
   auto* menu = eng::GameObject::findByName("QuitMenu")->getComponent<Zell::QuitMenu>();

@@ -16,6 +16,7 @@
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
 #include "game/flow/TapWiggle.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ class SelectorPropsTest : public ::testing::Test {
     if (renders_) o.tweak = [](eng::EngineConfig& c) { c.render_every_frame = true; };
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil(
-        [] { return Zell::SceneLoader::IsSceneActive("ChoosBithday") && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("ChoosBithday"), 10));
     game->runSeconds(1);
     switches = 0;
   }

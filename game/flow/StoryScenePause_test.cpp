@@ -11,8 +11,8 @@
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/SceneLoader.h"
 #include "framework/pause/PauseManager.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace {
@@ -56,8 +56,7 @@ TEST_P(StoryScenePauseTest, ThePauseButtonPausesAndResumesAndTheBackKeyLeavesFor
     o.start_scene = scene;
     eng::testing::HeadlessGame game(o);
     ASSERT_TRUE(game.ok());
-    ASSERT_TRUE(game.runUntil(
-        [&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game.runUntil(fbtest::settledIn(scene), 10));
     game.runSeconds(0.5);
 
     tapUI("PauseButton/Pause");

@@ -19,6 +19,8 @@
 #include "engine/input/Inject.h"
 #include "game/props/ScreenProps.h"
 #include "localization/Languages.h"
+#include "tests/support/ScreenShapes.h"
+#include "tests/support/SettledIn.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ class PropsTest : public ::testing::Test {
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
     if (startup)
-      ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+      ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
     else
       game->step(3);
     problems.clear();
@@ -141,9 +143,9 @@ TEST_F(PropsTest, EdgePinsFollowTheScreenEdgesAtEveryShape) {
   }
   game->step(2);
   eng::Camera* camera = Zell::GetScreen::FindCamera();
-  for (auto [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}, {2340, 1080}, {2520, 1080}}) {
-    SCOPED_TRACE(testing::Message() << w << "x" << h);
-    resize(w, h);
+  for (const fbtest::ScreenShape& shape : fbtest::kScreenShapes) {
+    SCOPED_TRACE(testing::Message() << shape);
+    resize(shape.w, shape.h);
     const eng::Vec3 min = Zell::GetScreen::MinWorld(*camera), max = Zell::GetScreen::MaxWorld(*camera);
     auto at = [&](std::size_t i) { return pins[i]->transform().position(); };
     EXPECT_NEAR(at(0).x, min.x, 1e-3f);
@@ -217,7 +219,7 @@ TEST_F(PropsTest, TheTestMenuOpensAScenesByName) {
   o.start_scene = "TestMenu";
   game = std::make_unique<eng::testing::HeadlessGame>(o);
   ASSERT_TRUE(game->ok());
-  ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("TestMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+  ASSERT_TRUE(game->runUntil(fbtest::settledIn("TestMenu"), 10));
   // A button for every other scene of the build.
   for (const std::string& name : eng::SceneManager::buildList()) {
     if (name == "InitScene" || name == "TestMenu") continue;

@@ -29,6 +29,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace game::testing {
@@ -155,9 +156,7 @@ class StorySceneTest : public ::testing::Test {
     eng::Bounds2D b = c->bounds();
     return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, 0};
   }
-  static bool sceneIs(const std::string& s) {
-    return Zell::SceneLoader::IsSceneActive(s) && !Zell::SceneLoader::in_transition();
-  }
+  static bool sceneIs(const std::string& s) { return fbtest::isSettledIn(s); }
 
   // ---- a child's hands: each lets the frames pass that the scene needs to answer
   void tap(const std::string& name) {

@@ -16,11 +16,11 @@
 #include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/ui/Controls.h"
-#include "framework/SceneLoader.h"
 #include "game/autoplay/ScriptedChild.h"
 #include "localization/Languages.h"
 #include "localization/LocalizationManager.h"
 #include "localization/controls/LanguageControls.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace {
@@ -75,7 +75,7 @@ class LanguageMenuTest : public ::testing::Test {
     }
     game = std::make_unique<eng::testing::HeadlessGame>(o);
     ASSERT_TRUE(game->ok());
-    ASSERT_TRUE(game->runUntil([] { return Zell::SceneLoader::IsSceneActive("MainMenu") && !Zell::SceneLoader::in_transition(); }, 10));
+    ASSERT_TRUE(game->runUntil(fbtest::settledIn("MainMenu"), 10));
     panel = eng::GameObject::findByPath(std::string(kRoot) + "/Holder/Panel")->getComponent<SlidingPanel>();
     flag = eng::GameObject::findByPath(std::string(kRoot) + "/Flag")->getComponent<LangButton>();
     ASSERT_TRUE(panel && flag);

@@ -10,6 +10,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "BuildPaths.h"
 
 using eng::CommandLine;
@@ -61,8 +62,8 @@ int runBinary(const std::string& args) {
 }  // namespace
 
 TEST(CommandLineTest, ExitCodesOfTheBinary) {
-  auto dir = eng::testing::HeadlessGame::makeTempDir();
-  std::string common = "--headless --data-dir " + dir.string();
+  const eng::testing::TempDir dir;
+  std::string common = "--headless --data-dir " + dir.path().string();
   EXPECT_EQ(runBinary("--help"), 0);
   EXPECT_EQ(runBinary("--no-such-option"), 2);
   EXPECT_EQ(runBinary(common + " --frames 3"), 0);
@@ -82,5 +83,4 @@ TEST(CommandLineTest, ExitCodesOfTheBinary) {
   ASSERT_FALSE(first.is_null());
   EXPECT_EQ(first["name"], "InitScene");
   EXPECT_GT(std::filesystem::file_size(shot), 0u);
-  std::filesystem::remove_all(dir);
 }

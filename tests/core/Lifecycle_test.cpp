@@ -9,6 +9,7 @@
 #include "engine/input/TestScene.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/core/Probe.h"
+#include "tests/support/CoreFixture.h"
 
 using eng::GameObject;
 using eng::Handle;

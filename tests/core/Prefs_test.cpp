@@ -8,6 +8,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::Prefs;
@@ -41,7 +42,7 @@ std::vector<fs::path> damagedCopies(const fs::path& dir) {
 }  // namespace
 
 TEST(PrefsTest, ValuesSurviveAReopenWithTheirTypes) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  const eng::testing::TempDir dir;
   Prefs::open(dir / "prefs.json");
   Prefs::setInt("Hp_g1", 1);
   Prefs::setFloat("volumeFX", 0.25f);
@@ -58,7 +59,6 @@ TEST(PrefsTest, ValuesSurviveAReopenWithTheirTypes) {
   // Writing a key with another type replaces it.
   Prefs::setString("Hp_g1", "one");
   EXPECT_EQ(Prefs::getInt("Hp_g1", -5), -5);
-  fs::remove_all(dir);
 }
 
 TEST(PrefsTest, ADamagedFileIsSetAsideAndLogged) {
@@ -68,7 +68,7 @@ TEST(PrefsTest, ADamagedFileIsSetAsideAndLogged) {
   };
   for (auto c : {Case{"truncated", "{\"ints\": {\"Hp_g1\": 1"}, Case{"not an object", "[1, 2, 3]"},
                  Case{"binary junk", "\x01\x02\xff\xfe"}}) {
-    fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+    const eng::testing::TempDir dir;
     writeFile(dir / "prefs.json", c.content);
     {
       ErrorLog errors;
@@ -81,12 +81,11 @@ TEST(PrefsTest, ADamagedFileIsSetAsideAndLogged) {
     EXPECT_FALSE(Prefs::hasKey("Hp_g1"));
     Prefs::setInt("Hp_g1", 1);
     EXPECT_TRUE(Prefs::save());
-    fs::remove_all(dir);
   }
 }
 
 TEST(PrefsTest, AnInterruptedWriteLeavesTheLastCompleteFile) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  const eng::testing::TempDir dir;
   Prefs::open(dir / "prefs.json");
   Prefs::setInt("Mg_g1", 1);
   ASSERT_TRUE(Prefs::save());
@@ -102,7 +101,6 @@ TEST(PrefsTest, AnInterruptedWriteLeavesTheLastCompleteFile) {
   Prefs::setInt("x", 1);
   EXPECT_FALSE(Prefs::save());
   EXPECT_TRUE(Prefs::dirty());
-  fs::remove_all(dir);
 }
 
 TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
@@ -125,7 +123,7 @@ TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+    const eng::testing::TempDir dir;
     writeFile(dir / "prefs.json", c.content);
     ErrorLog errors;
     Prefs::open(dir / "prefs.json");
@@ -152,7 +150,6 @@ TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
     if (c.unfit) {
       EXPECT_EQ(readFile(copies[0]), c.content) << "the copy is untouched by the save";
     }
-    fs::remove_all(dir);
   }
 }
 

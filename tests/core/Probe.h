@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
 
 namespace fbtest {
 
@@ -37,13 +35,5 @@ class Probe : public eng::Component {
  private:
   void note(const char* what) { journal().push_back(label + ":" + what); }
 };
-
-// The engine alone on the core fixture's scenes (no framework start-up leading elsewhere).
-inline eng::testing::HeadlessGame::Options coreFixture() {
-  eng::testing::HeadlessGame::Options o;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  o.startup_routines = false;
-  return o;
-}
 
 }  // namespace fbtest

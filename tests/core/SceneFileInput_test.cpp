@@ -10,6 +10,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/core/Probe.h"
+#include "BuildPaths.h"
 
 using eng::GameObject;
 

@@ -9,7 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
 #include "engine/testing/HeadlessGame.h"
+#include "engine/testing/TempDir.h"
 #include "tests/core/Probe.h"
+#include "tests/support/CoreFixture.h"
 
 using eng::GameObject;
 using fbtest::Probe;
@@ -100,7 +102,7 @@ TEST(SceneFileTest, ABuildSpreadOverFramesEndsAsABuildInOneGo) {
   std::unique_ptr<eng::Scene> parts;
   {
     // Read and not built yet, as an asynchronous load's first frame leaves it.
-    const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-spread");
+    const eng::testing::TempDir dir("fb-spread");
     std::ofstream(dir / "Parts.json") << file.dump();
     auto folders = eng::SceneFileLoader::sceneFolders();
     folders.insert(folders.begin(), dir);
@@ -108,7 +110,6 @@ TEST(SceneFileTest, ABuildSpreadOverFramesEndsAsABuildInOneGo) {
     parts = eng::SceneFileLoader::buildScene("Parts", /*construct=*/false);
     folders.erase(folders.begin());
     eng::SceneFileLoader::setSceneFolders(folders);
-    std::filesystem::remove_all(dir);
   }
   ASSERT_TRUE(parts);
   EXPECT_EQ(parts->rootCount(), 0u);

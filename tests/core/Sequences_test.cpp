@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
+#include "tests/support/CoreFixture.h"
 
 using eng::GameObject;
 using eng::Routine;
@@ -14,12 +14,6 @@ using eng::Time;
 
 namespace {
 
-eng::testing::HeadlessGame::Options engineOnly() {
-  eng::testing::HeadlessGame::Options o;
-  o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-  o.startup_routines = false;
-  return o;
-}
 
 struct Host : eng::Component {};
 
@@ -50,7 +44,7 @@ Routine throws() {
 }  // namespace
 
 TEST(SequencesTest, GameTimeWaitsFreezeAtTimeScaleZeroRealTimeWaitsFire) {
-  eng::testing::HeadlessGame game(engineOnly());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->startSequence(waitThen(1.0, false, log, "game"));
@@ -71,7 +65,7 @@ TEST(SequencesTest, GameTimeWaitsFreezeAtTimeScaleZeroRealTimeWaitsFire) {
 }
 
 TEST(SequencesTest, NestedSequencesRunToTheirEndFirst) {
-  eng::testing::HeadlessGame game(engineOnly());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->startSequence(outer(log), "outer");
@@ -84,7 +78,7 @@ TEST(SequencesTest, NestedSequencesRunToTheirEndFirst) {
 }
 
 TEST(SequencesTest, StopByNameByHandleAndWithTheHost) {
-  eng::testing::HeadlessGame game(engineOnly());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   GameObject* go = GameObject::create("Host");
   Host* host = go->addComponent<Host>();
   int a = 0, b = 0, c = 0;
@@ -109,7 +103,7 @@ TEST(SequencesTest, StopByNameByHandleAndWithTheHost) {
 }
 
 TEST(SequencesTest, AThrowingSequenceEndsAndIsLogged) {
-  eng::testing::HeadlessGame game(engineOnly());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> errors;
   int token = eng::log::addSink([&](eng::LogLevel l, std::string_view t) {
@@ -124,7 +118,7 @@ TEST(SequencesTest, AThrowingSequenceEndsAndIsLogged) {
 }
 
 TEST(DelayedCallsTest, OnceRepeatingCancelAndOrder) {
-  eng::testing::HeadlessGame game(engineOnly());
+  eng::testing::HeadlessGame game(fbtest::coreFixture());
   Host* host = GameObject::create("Host")->addComponent<Host>();
   std::vector<std::string> log;
   host->invoke("Late", 0.5, [&] { log.push_back("late"); });

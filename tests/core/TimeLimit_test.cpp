@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/testing/HeadlessGame.h"
 #include "tests/core/Probe.h"
+#include "tests/support/CoreFixture.h"
 
 TEST(TimeLimitTest, AHoldKeepsTheRunGoingUntilItClearsOrItsGraceIsOver) {
   struct Case {

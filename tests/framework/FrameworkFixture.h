@@ -9,6 +9,7 @@
 #include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
+#include "tests/support/SettledIn.h"
 #include "BuildPaths.h"
 
 namespace fbtest {
@@ -33,8 +34,7 @@ class FrameworkTest : public ::testing::Test {
   }
   // Runs until the loader is idle on `scene`.
   bool settleOn(std::string_view scene, double seconds = 5) {
-    return game->runUntil([&] { return Zell::SceneLoader::IsSceneActive(scene) && !Zell::SceneLoader::in_transition(); },
-                          seconds);
+    return game->runUntil(fbtest::settledIn(scene), seconds);
   }
   int countErrors(std::string_view text) const {
     int n = 0;

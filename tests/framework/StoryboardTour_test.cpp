@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/testing/TempDir.h"
 #include "tests/framework/FrameworkFixture.h"
 
 namespace {
@@ -30,17 +31,8 @@ std::vector<std::string> pictured(const fs::path& board) {
   return captions;
 }
 
-struct RemoveAtEnd {
-  fs::path dir;
-  ~RemoveAtEnd() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
 TEST_F(FrameworkTest, AStoryboardRunPicturesEverySceneOfTheBuildOnceAndEnds) {
-  const fs::path board = eng::testing::HeadlessGame::makeTempDir("fb-tour");
-  RemoveAtEnd cleanup{board};
+  const eng::testing::TempDir board("fb-tour");
   start([&](eng::EngineConfig& c) { c.storyboard = board; });
   std::vector<std::string> loaded;
   eng::SceneManager::sceneLoaded().add([&](eng::Scene& s, const std::string&) { loaded.push_back(s.name()); });
@@ -58,8 +50,7 @@ TEST_F(FrameworkTest, AStoryboardRunPicturesEverySceneOfTheBuildOnceAndEnds) {
 }
 
 TEST_F(FrameworkTest, AStoryboardRunOfOneSceneStaysOnIt) {
-  const fs::path board = eng::testing::HeadlessGame::makeTempDir("fb-tour");
-  RemoveAtEnd cleanup{board};
+  const eng::testing::TempDir board("fb-tour");
   start([&](eng::EngineConfig& c) {
     c.storyboard = board;
     c.start_scene = "ChoosBithday";

@@ -23,7 +23,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/AssetRoot.h"
 #include "engine/testing/HeadlessGame.h"
-#include "tests/fuzz/LogLines.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 

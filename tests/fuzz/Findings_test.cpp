@@ -18,8 +18,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/testing/HeadlessGame.h"
-#include "tests/fuzz/LogLines.h"
+#include "engine/testing/TempDir.h"
 #include "framework/ProjectSettings.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(FuzzFindingsTest, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
 
 TEST(FuzzFindingsTest, AClipHeaderClaimingMoreThanItsFileCanHoldIsNotBelieved) {
   // The header claimed a length that asked for petabytes of samples once the clip was played.
-  const auto dir = eng::testing::HeadlessGame::makeTempDir("fb-findings-ogg");
+  const eng::testing::TempDir dir("fb-findings-ogg");
   const auto file = dir / "clip.ogg";
   {
     const std::string bytes = corpusFile("sound_file", "finding-huge-ogg-length");
@@ -136,5 +137,4 @@ TEST(FuzzFindingsTest, AClipHeaderClaimingMoreThanItsFileCanHoldIsNotBelieved) {
   std::string error;
   EXPECT_EQ(eng::AudioClip::readHeader(file, &error), nullptr);
   EXPECT_NE(error.find("claims a length its file cannot hold"), std::string::npos) << error;
-  std::filesystem::remove_all(dir);
 }

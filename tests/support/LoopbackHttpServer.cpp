@@ -1,3 +1,4 @@
+#include "engine/testing/TempDir.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <SDL.h>
@@ -248,7 +249,7 @@ std::string LoopbackHttpServer::png(int width, int height, std::uint32_t rgba) {
   SDL_FillRect(surface, nullptr, rgba);
   std::string out;
   // Write to a temporary file and read it back: SDL's memory streams do not grow.
-  auto dir = eng::testing::HeadlessGame::makeTempDir("fb-png");
+  const eng::testing::TempDir dir("fb-png");
   auto file = dir / "image.png";
   if (IMG_SavePNG(surface, file.string().c_str()) == 0) {
     SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
@@ -262,8 +263,6 @@ std::string LoopbackHttpServer::png(int width, int height, std::uint32_t rgba) {
     }
   }
   SDL_FreeSurface(surface);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return out;
 }
 

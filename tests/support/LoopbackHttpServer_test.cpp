@@ -1,5 +1,6 @@
 // The loopback server serves what other tests rely on: each fault reaches a real client (the engine's
 // web requests) as the fault it is named after.
+#include "tests/support/CoreFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,13 @@
 
 #include "engine/net/WebRequest.h"
 #include "engine/testing/HeadlessGame.h"
-#include "BuildPaths.h"
 
 namespace {
 
 class Loopback : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::testing::HeadlessGame::Options o;
-    o.startup_routines = false;
-    o.asset_roots = {std::filesystem::path(FB_TEST_FIXTURES) / "core"};
-    game_ = std::make_unique<eng::testing::HeadlessGame>(o);
+    game_ = std::make_unique<eng::testing::HeadlessGame>(fbtest::coreFixture());
     ASSERT_TRUE(game_->ok());
   }
   eng::net::WebRequestRef fetch(const std::string& path, eng::net::RequestOptions o = {}) {

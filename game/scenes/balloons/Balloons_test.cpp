@@ -20,6 +20,7 @@
 #include "game/flow/GlobalVariables.h"
 #include "game/scenes/balloons/Balloons.h"
 #include "game/testing/StorySceneTest.h"
+#include "tests/support/ScreenShapes.h"
 
 using namespace game;
 
@@ -139,15 +140,10 @@ TEST_F(BalloonSceneTest, TheZoomFramesTheSameAreaAtEveryScreenShape) {
   // Only the zooms asked for here move the camera.
   s->cancelAllInvokes();
   bow->cancelAllInvokes();
-  struct Shape {
-    const char* name;
-    int w, h;
-  };
   eng::Camera* cam = s->_camera.get();
   ASSERT_NE(cam, nullptr);
-  for (const Shape& shape : {Shape{"16:9", 1920, 1080}, Shape{"4:3", 1024, 768}, Shape{"16:10", 1280, 800},
-                             Shape{"21:9", 2520, 1080}}) {
-    SCOPED_TRACE(shape.name);
+  for (const fbtest::ScreenShape& shape : fbtest::kScreenShapes) {
+    SCOPED_TRACE(shape.aspect);
     eng::Screen::setSize(shape.w, shape.h);
     game->step(2);
     const float fitted = cam->orthographicSize();

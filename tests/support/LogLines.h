@@ -1,5 +1,10 @@
 #pragma once
-// The warning and error lines logged while it lives, for the tests of bad input.
+// The lines logged while it lives (warnings and errors, unless asked for more), for tests that
+// assert on what was reported.
+//
+//   fbtest::LogLines logged;                       // or logged(eng::LogLevel::Debug): every line
+//   ... feed the bad input ...
+//   EXPECT_TRUE(logged.has("no clip", "Anim/Missing")) << logged.all();
 
 #include <string>
 #include <string_view>
@@ -10,9 +15,9 @@
 namespace fbtest {
 
 struct LogLines {
-  LogLines() {
-    token = eng::log::addSink([this](eng::LogLevel level, std::string_view text) {
-      if (level >= eng::LogLevel::Warning) lines.emplace_back(text);
+  explicit LogLines(eng::LogLevel least = eng::LogLevel::Warning) {
+    token = eng::log::addSink([this, least](eng::LogLevel level, std::string_view text) {
+      if (level >= least) lines.emplace_back(text);
     });
   }
   ~LogLines() { eng::log::removeSink(token); }
