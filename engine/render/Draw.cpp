@@ -167,6 +167,21 @@ bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect r
   return true;
 }
 
+void makeStamp(SDL_Renderer* renderer, std::shared_ptr<raster::Stamp> stamp, const raster::Pyramid& image,
+               SDL_Rect region, const SDL_FPoint corners[4]) {
+  const SDL_Color white{255, 255, 255, 255};
+  if (drawThreads() == 0 || !hasPixelTarget(renderer)) {
+    raster::drawQuad(stamp->target(), image, region, corners, white, raster::Mode::Replace);
+    stamp->seal();
+    return;
+  }
+  raster::QuadPlan plan;
+  if (raster::planQuad(stamp->target(), image, region, corners, white, raster::Mode::Replace, 1, plan))
+    g_queue.make(std::move(stamp), plan);
+  else
+    stamp->seal();
+}
+
 bool drawStamp(SDL_Renderer* renderer, std::shared_ptr<const raster::Stamp> stamp, int x, int y, SDL_Color color) {
   raster::Target target;
   if (!targetOf(renderer, target, false)) return false;

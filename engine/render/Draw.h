@@ -58,6 +58,11 @@ bool hasPixelTarget(SDL_Renderer* renderer);
 // drawn) when the renderer has no pixel target or the quad is not a parallelogram.
 bool drawPixels(SDL_Renderer* renderer, const raster::Pyramid& image, SDL_Rect region, const SDL_FPoint corners[4],
                 SDL_Color color);
+// Makes a resampled copy for drawing into the pixel target of `renderer`: the region of an image on
+// the quad `corners` (the stamp's pixels) drawn into the clear stamp, which is then sealed; with the
+// queue's draws (before any of them is drawn), or at once when there is no queue.
+void makeStamp(SDL_Renderer* renderer, std::shared_ptr<raster::Stamp> stamp, const raster::Pyramid& image,
+               SDL_Rect region, const SDL_FPoint corners[4]);
 // Draws a stamp with its upper-left corner at (x, y) into the pixel target (kept alive until drawn).
 bool drawStamp(SDL_Renderer* renderer, std::shared_ptr<const raster::Stamp> stamp, int x, int y, SDL_Color color);
 // Writes `color` as it is over a rectangle of the pixel target (the clip applies); false, with

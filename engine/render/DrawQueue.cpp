@@ -41,9 +41,9 @@ void DrawQueue::stamp(const Target& target, std::shared_ptr<const Stamp> stamp, 
   SDL_Rect clip = clipOf(target), box{x, y, stamp->width(), stamp->height()}, drawn{0, 0, 0, 0};
   if (!SDL_IntersectRect(&clip, &box, &drawn)) return;
   take(target);
-  const bool plain = (color.r & color.g & color.b & color.a) == 255;
+  // What it covers is found when the queue is drawn (a copy queued to be made is not sealed yet).
   items_.push_back({Kind::Stamp, static_cast<std::uint32_t>(stamps_.size()), drawn.y, drawn.y + drawn.h,
-                    plain && stamp->opaque() ? drawn : SDL_Rect{0, 0, 0, 0}});
+                    SDL_Rect{0, 0, 0, 0}});
   stamps_.push_back({std::move(stamp), clip, x, y, color});
   area_ += static_cast<std::int64_t>(drawn.w) * drawn.h;
 }
@@ -55,6 +55,43 @@ void DrawQueue::fill(const Target& target, SDL_Rect rect, std::uint32_t argb) {
   items_.push_back({Kind::Fill, static_cast<std::uint32_t>(fills_.size()), drawn.y, drawn.y + drawn.h, drawn});
   fills_.push_back({drawn, argb});
   area_ += static_cast<std::int64_t>(drawn.w) * drawn.h;
+}
+
+void DrawQueue::make(std::shared_ptr<Stamp> stamp, const QuadPlan& plan) {
+  if (!stamp) return;
+  area_ += static_cast<std::int64_t>(stamp->width()) * stamp->height();
+  makes_.push_back({std::move(stamp), plan});
+}
+
+void DrawQueue::makeCopies(BandWorkers* workers) {
+  if (makes_.empty()) return;
+  // Pieces of at most this many rows, so that one big copy is made by several threads.
+  constexpr int kPieceRows = 64;
+  struct Piece {
+    std::uint32_t make;
+    int y0, y1;
+  };
+  std::vector<Piece> pieces;
+  for (std::uint32_t i = 0; i < makes_.size(); ++i) {
+    const QuadPlan& plan = makes_[i].plan;
+    for (int y = plan.y_begin; y < plan.y_end; y += kPieceRows)
+      pieces.push_back({i, y, std::min(plan.y_end, y + kPieceRows)});
+  }
+  auto piece = [&](int k) {
+    const Piece& p = pieces[static_cast<std::size_t>(k)];
+    Make& m = makes_[p.make];
+    drawQuadRows(m.stamp->target(), m.plan, p.y0, p.y1);
+  };
+  auto seal = [&](int k) { makes_[static_cast<std::size_t>(k)].stamp->seal(); };
+  const int n_pieces = static_cast<int>(pieces.size()), n_makes = static_cast<int>(makes_.size());
+  if (workers) {
+    workers->run(n_pieces, piece);
+    workers->run(n_makes, seal);
+  } else {
+    for (int k = 0; k < n_pieces; ++k) piece(k);
+    for (int k = 0; k < n_makes; ++k) seal(k);
+  }
+  makes_.clear();
 }
 
 void DrawQueue::drawBand(int y0, int y1) const {
@@ -92,7 +129,16 @@ void DrawQueue::drawBand(int y0, int y1) const {
 }
 
 void DrawQueue::draw(BandWorkers* workers, int band_rows) {
+  makeCopies(workers);
   if (items_.empty()) return;
+  // Copies made just now may cover bands.
+  for (Item& item : items_)
+    if (item.kind == Kind::Stamp && item.covers.w == 0) {
+      const StampDraw& d = stamps_[item.index];
+      const bool plain = (d.color.r & d.color.g & d.color.b & d.color.a) == 255;
+      SDL_Rect box{d.x, d.y, d.stamp->width(), d.stamp->height()}, drawn{0, 0, 0, 0};
+      if (plain && d.stamp->opaque() && SDL_IntersectRect(&d.clip, &box, &drawn)) item.covers = drawn;
+    }
   if (target_.pixels && target_.height > 0) {
     band_rows = std::max(1, band_rows);
     const int bands = (target_.height + band_rows - 1) / band_rows;
@@ -107,6 +153,7 @@ void DrawQueue::draw(BandWorkers* workers, int band_rows) {
 }
 
 void DrawQueue::clear() {
+  makes_.clear();
   items_.clear();
   quads_.clear();
   stamps_.clear();

@@ -8,6 +8,8 @@
 // A band skips the draws before the last one that writes every pixel of it as it is (an opaque
 // copy that covers the band's full width, or a fill): nothing of them could show.
 //
+// Copies (stamps) drawn in the frame can be made in the queue too, before its bands are drawn.
+//
 // Whatever a queued draw reads (an image's pixels, a stamp) must stay as it is until the queue is
 // drawn; stamps are held by the queue.
 
@@ -33,8 +35,12 @@ class DrawQueue {
   void stamp(const Target& target, std::shared_ptr<const Stamp> stamp, int x, int y, SDL_Color color);
   // Writes `argb` into the rectangle (within the clip), as it is.
   void fill(const Target& target, SDL_Rect rect, std::uint32_t argb);
+  // Makes a copy: draws a plan made for the stamp's own target into it and seals it. Copies are made
+  // (side by side, pieces of big ones too) before the bands are drawn, so a copy queued here may be
+  // drawn by a later `stamp` of the same queue.
+  void make(std::shared_ptr<Stamp> stamp, const QuadPlan& plan);
 
-  bool empty() const { return items_.empty(); }
+  bool empty() const { return items_.empty() && makes_.empty(); }
   // About how many pixels the queued draws touch (to judge whether helpers are worth waking).
   std::int64_t area() const { return area_; }
   // Draws everything queued, band by band (on the helpers too, when given), and empties the queue.
@@ -61,6 +67,7 @@ class DrawQueue {
     std::uint32_t argb;
   };
   void drawBand(int y0, int y1) const;
+  void makeCopies(BandWorkers* workers);
   void take(const Target& target);
 
   Target target_;
@@ -68,6 +75,11 @@ class DrawQueue {
   std::vector<QuadPlan> quads_;
   std::vector<StampDraw> stamps_;
   std::vector<FillDraw> fills_;
+  struct Make {
+    std::shared_ptr<Stamp> stamp;
+    QuadPlan plan;
+  };
+  std::vector<Make> makes_;
   std::int64_t area_ = 0;
 };
 

@@ -261,11 +261,13 @@ TEST(RasterTest, StampsDrawLikeADirectDrawOfTheirPixels) {
 // A frame's worth of draws of every kind the queue keeps, placed so that their edges fall on, just
 // before and just after the edges of bands: a clear, opaque copies covering the full width (from
 // rows inside a band) and part of it, a faded one, translucent and turned images (one reduced to a
-// level, one with 2x2 samples), a partly clear copy, tinted and clipped, and a small fill in a clip.
+// level, one with 2x2 samples), a partly clear copy, tinted and clipped, a small fill in a clip, and
+// copies made in the frame (one of them opaque, covering the full width) drawn at once.
 struct BandedScene {
   SDL_Surface* blob = blobImage(48, 36, 3);
   SDL_Surface* gradient = blobImage(64, 40, 0);
-  Pyramid blob_pyr{blob}, gradient_pyr{gradient};
+  SDL_Surface* solid = makeImage(32, 16, [](int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(x * 0x070503 + y * 0x0B0D11); });
+  Pyramid blob_pyr{blob}, gradient_pyr{gradient}, solid_pyr{solid, true};
   std::shared_ptr<Stamp> opaque_wide, opaque_narrow, mixed;
 
   BandedScene() {
@@ -292,13 +294,15 @@ struct BandedScene {
   ~BandedScene() {
     SDL_FreeSurface(blob);
     SDL_FreeSurface(gradient);
+    SDL_FreeSurface(solid);
   }
   BandedScene(const BandedScene&) = delete;
   BandedScene& operator=(const BandedScene&) = delete;
 
-  // The draws in order, each given to `quad`, `stamp` or `fill` with the target it draws into.
-  template <class Quad, class StampFn, class Fill>
-  void draws(Canvas& canvas, Quad&& quad, StampFn&& stamp, Fill&& fill) const {
+  // The draws in order, each given to `quad`, `stamp`, `fill` or `copy` (a copy made in the frame
+  // and drawn at once) with the target it draws into.
+  template <class Quad, class StampFn, class Fill, class Copy>
+  void draws(Canvas& canvas, Quad&& quad, StampFn&& stamp, Fill&& fill, Copy&& copy) const {
     const SDL_Rect all{0, 0, canvas.w, canvas.h};
     const SDL_Color white{255, 255, 255, 255}, tint{200, 150, 100, 180}, faded{255, 255, 255, 120};
     fill(canvas.target(all), all, 0xFF203040u);
@@ -319,6 +323,13 @@ struct BandedScene {
     stamp(canvas.target(SDL_Rect{25, 21, 90, 43}), mixed, 17, 47, tint);  // clip from inside a band
     stamp(canvas.target(all), mixed, 120, 95, white);                   // off the bottom and the right
     fill(canvas.target(SDL_Rect{60, 30, 50, 20}), SDL_Rect{50, 33, 30, 40}, 0x80FF00FFu);
+    SDL_FPoint rel[4];
+    placed(52.0f, 0.0f, 64, 40, 2.0f, 20, rel);  // turned, so its corner pixels are clear; over 64 rows
+    copy(canvas.target(all), gradient_pyr, SDL_Rect{0, 0, 64, 40}, rel, 124, 114, 3, 8, tint);
+    placed(0.0f, 0.0f, 32, 16, 6.0f, 0, rel);  // opaque, the full width from inside a band
+    copy(canvas.target(all), solid_pyr, SDL_Rect{0, 0, 32, 16}, rel, 192, 96, -12, 101, white);
+    placed(30.5f, 100.2f, 48, 36, 0.9f, -25, q);  // over the copy
+    quad(canvas.target(all), blob_pyr, q, white, 1);
   }
 };
 
@@ -339,6 +350,12 @@ TEST(DrawQueueTest, BandsDrawTheSamePixelsAsTheFrameDrawnAtOnce) {
         if (!SDL_IntersectRect(&r, &t.clip, &drawn)) return;
         for (int y = drawn.y; y < drawn.y + drawn.h; ++y)
           std::fill(t.pixels + y * t.pitch + drawn.x, t.pixels + y * t.pitch + drawn.x + drawn.w, argb);
+      },
+      [](const Target& t, const Pyramid& p, SDL_Rect region, const SDL_FPoint* rel, int w, int h, int x, int y, SDL_Color c) {
+        Stamp made(w, h);
+        drawQuad(made.target(), p, region, rel, {255, 255, 255, 255}, Mode::Replace);
+        made.seal();
+        made.draw(t, x, y, c);
       });
 
   BandWorkers one_helper(1), three_helpers(3);
@@ -365,7 +382,15 @@ TEST(DrawQueueTest, BandsDrawTheSamePixelsAsTheFrameDrawnAtOnce) {
             queue.quad(t, plan);
         },
         [&](const Target& t, const std::shared_ptr<Stamp>& s, int x, int y, SDL_Color col) { queue.stamp(t, s, x, y, col); },
-        [&](const Target& t, SDL_Rect r, std::uint32_t argb) { queue.fill(t, r, argb); });
+        [&](const Target& t, SDL_Rect r, std::uint32_t argb) { queue.fill(t, r, argb); },
+        [&](const Target& t, const Pyramid& p, SDL_Rect region, const SDL_FPoint* rel, int w, int h, int x, int y,
+            SDL_Color col) {
+          auto made = std::make_shared<Stamp>(w, h);
+          QuadPlan plan;
+          ASSERT_TRUE(planQuad(made->target(), p, region, rel, {255, 255, 255, 255}, Mode::Replace, 1, plan));
+          queue.make(made, plan);
+          queue.stamp(t, made, x, y, col);
+        });
     EXPECT_GT(queue.area(), 160 * 120);
     for (int round = 0; round < 3; ++round) {
       // Drawing empties the queue: drawing again changes nothing.

@@ -342,14 +342,15 @@ bool Sprite::drawResampled(SDL_Renderer* renderer, const SDL_FPoint corners[4], 
     // a copy), with the upper-left corner on a whole pixel.
     SDL_FPoint rel[4];
     for (int i = 0; i < 4; ++i) rel[i] = {xs[i] - minx, ys[i] - miny};
-    auto stamp = std::make_unique<raster::Stamp>(w, h);
-    raster::drawQuad(stamp->target(), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
-                     raster::Mode::Replace);
+    auto stamp = std::make_shared<raster::Stamp>(w, h);
     Resampled r;
     if (draw::hasPixelTarget(renderer)) {
-      stamp->seal();
+      // Made with the frame's other pixel draws, before they are drawn.
+      draw::makeStamp(renderer, stamp, image_->pyramid(), region_, rel);
       r.stamp = std::move(stamp);
     } else {
+      raster::drawQuad(stamp->target(), image_->pyramid(), region_, rel, SDL_Color{255, 255, 255, 255},
+                       raster::Mode::Replace);
       SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(stamp->pixels()), w, h, 32, w * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
       if (!surf) return false;
