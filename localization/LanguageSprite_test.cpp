@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Workers.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/HeadlessGame.h"
 #include "framework/SceneLoader.h"
@@ -37,4 +42,29 @@ TEST(LanguageSprite, TheTitleIsDrawnInTheCurrentLanguageAndFollowsAChange) {
     game.step(2);
     EXPECT_EQ(sprite(), c.path);
   }
+}
+
+// While the menu's file is read, the title of the current language starts decoding with the
+// pictures the file names, so the menu's wake does not decode it; other languages' titles do not.
+TEST(LanguageSprite, TheTitleOfTheCurrentLanguageIsDecodedAheadOfTheMenu) {
+  eng::testing::HeadlessGame::Options o;
+  o.start_scene = "ChoosBithday";
+  eng::testing::HeadlessGame game(o);
+  ASSERT_TRUE(game.ok());
+  ASSERT_TRUE(game.runUntil([] { return Zell::SceneLoader::IsSceneActive("ChoosBithday"); }, 10));
+  Languages::SetLanguage(Language::French, false);
+  eng::Workers::drain();
+  const auto cached = eng::Sprite::cachedPaths();
+  ASSERT_EQ(std::count(cached.begin(), cached.end(), "Sprites/UI/title_French"), 0);
+
+  auto op = eng::SceneManager::loadSceneAsync("MainMenu");
+  game.step();  // the file is read
+  ASSERT_FALSE(op->done);
+  EXPECT_FALSE(eng::Sprite::prefetch("Sprites/UI/title_French")) << "on its way already";
+  EXPECT_TRUE(eng::Sprite::prefetch("Sprites/UI/title_Spanish")) << "not the current language's";
+  ASSERT_TRUE(game.runUntil([&] { return op->done; }, 5));
+  auto* title = eng::GameObject::findByName("Title");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->getComponent<eng::SpriteRenderer>()->sprite(), nullptr);
+  EXPECT_EQ(title->getComponent<eng::SpriteRenderer>()->sprite()->path(), "Sprites/UI/title_French");
 }

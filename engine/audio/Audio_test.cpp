@@ -13,6 +13,15 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -1001,6 +1010,49 @@ TEST(StatedLength, EveryShippedClipsHeaderGivesTheLengthOfItsDecode) {
   }
   EXPECT_GT(stated, 0u);  // the voice lines play the length they state, not what they store
 }
+
+TEST(Workers, JobsQueuedTogetherRunInTheirOrderAfterTheOnesBefore) {
+  if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
+  HoldWorkers hold;
+  std::mutex mutex;
+  std::vector<int> ran;
+  auto job = [&](int n) {
+    return [&, n] {
+      std::lock_guard lock(mutex);
+      ran.push_back(n);
+    };
+  };
+  eng::Workers::submit(job(0));
+  std::vector<std::function<void()>> together;
+  for (int n = 1; n <= 4; ++n) together.push_back(job(n));
+  eng::Workers::submitAll(std::move(together));
+  eng::Workers::submitAll({});  // nothing to queue
+  EXPECT_EQ(eng::Workers::pending(), eng::Workers::threadCount() + 5);
+  hold.letGo(1);  // one thread free: it takes the jobs one after another
+  while (eng::Workers::pending() > eng::Workers::threadCount() - 1) std::this_thread::yield();
+  hold.release();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+#if defined(__linux__)
+// The workers give way to the thread that queues their jobs: woken, they do not take its core, and
+// where the cores are short it goes first.
+TEST(Workers, WorkersGiveWayToTheFramesThread) {
+  if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";
+  int policy = -1, nice = -100;
+  eng::Workers::submit([&] {
+    policy = sched_getscheduler(0);
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  });
+  eng::Workers::drain();
+  EXPECT_EQ(policy, SCHED_BATCH);
+  const int ours = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  if (ours < 19) {
+    EXPECT_GT(nice, ours);
+  }
+}
+#endif
 
 TEST(Workers, UrgentJobsRunBeforeTheQueuedOnes) {
   if (eng::Workers::threadCount() == 0) GTEST_SKIP() << "no worker threads: jobs run on the caller";

@@ -289,6 +289,8 @@ bool Engine::init(const EngineConfig& config) {
   fs::create_directories(e.data_dir, ec);
   if (ec) log::error("Engine: cannot create the data folder " + e.data_dir.string() + ": " + ec.message());
   Prefs::open(e.data_dir / "prefs.json");
+  // On a real clock a save's sync does not hold up the frame that asks for it.
+  Prefs::setWriteBehind(!config.headless || config.bench);
 
   e.backend = config.headless ? makeHeadlessBackend() : makeWindowBackend();
   if (!e.backend->init(config)) {
@@ -354,6 +356,7 @@ bool Engine::step() {
   if (!e.running) return false;
   auto t0 = std::chrono::steady_clock::now();
 
+  Prefs::collectWrites();
   e.backend->pollEvents();
   if (e.backend->closeRequested()) {
     Application::onQuit().invoke();
@@ -474,6 +477,7 @@ void Engine::shutdown() {
     if (it->shutdown) it->shutdown();
   e.systems.clear();
   e.limit_hold = nullptr;
+  Prefs::setWriteBehind(false);  // what is queued is written, then the last save here
   Prefs::save();
   e.backend.reset();
   SceneManager::sceneLoaded().clear();

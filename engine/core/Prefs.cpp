@@ -4,7 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -27,6 +34,7 @@ struct State {
   nlohmann::json strings = nlohmann::json::object();
   bool dirty = false;
   int saves = 0;
+  std::uint64_t generation = 0;  // counts the changes of the store
   // Set when the file held something this store cannot keep and the copy of it has not been made
   // yet: nothing overwrites the file until the copy exists.
   std::string pending_aside;
@@ -40,6 +48,11 @@ void eraseEverywhere(const std::string& key) {
   S().ints.erase(key);
   S().floats.erase(key);
   S().strings.erase(key);
+}
+
+void changed() {
+  S().dirty = true;
+  ++S().generation;
 }
 
 fs::path asideName(const fs::path& file) {
@@ -104,10 +117,99 @@ bool writeAll(int fd, const std::string& data) {
   }
   return true;
 }
+
+// Writes the store's text over the file: a temporary file synced and renamed over it, then the
+// folder synced so the rename itself is durable. False (the previous file kept) when it fails.
+bool writeFile(const fs::path& file, const std::string& data) {
+  fs::path tmp = file;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  std::error_code ec;
+  if (ok) fs::rename(tmp, file, ec);
+  if (!ok || ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+// Where frames follow the real clock, saves are written by a thread of their own, one after another
+// in the order they were asked for; the frame's thread learns of each one written at its next frame.
+class WriteBehind {
+ public:
+  struct Write {
+    fs::path file;
+    std::string data;
+    std::uint64_t generation;  // of the store it holds
+    bool ok = false;
+  };
+  WriteBehind() : thread_([this] { run(); }) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // what was queued is written first
+  }
+  void queue(Write w) {
+    {
+      std::lock_guard lock(mutex_);
+      queued_.push_back(std::move(w));
+    }
+    wake_.notify_all();
+  }
+  // The writes done since the last call, in their order.
+  std::vector<Write> takeDone() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(done_, {});
+  }
+  void waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queued_.empty() && !writing_; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+      if (queued_.empty()) return;  // stopping, nothing left
+      Write w = std::move(queued_.front());
+      queued_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      w.ok = writeFile(w.file, w.data);
+      lock.lock();
+      writing_ = false;
+      done_.push_back(std::move(w));
+      idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Write> queued_;
+  std::vector<Write> done_;
+  bool writing_ = false, stop_ = false;
+  std::thread thread_;  // last: starts once the rest is made
+};
+std::unique_ptr<WriteBehind>& writer() {
+  static std::unique_ptr<WriteBehind> w;
+  return w;
+}
 }  // namespace
 
 void Prefs::open(const fs::path& path) {
   const fs::path file = path;  // `path` may be our own file()
+  finishWrites();
   State& s = S();
   s = State{};
   s.file = file;
@@ -179,7 +281,7 @@ void Prefs::setInt(std::string_view key, int value) {
   std::string k(key);
   eraseEverywhere(k);
   S().ints[k] = value;
-  S().dirty = true;
+  changed();
   trace::write("pref", {{"key", k}, {"value", value}});
 }
 
@@ -187,7 +289,7 @@ void Prefs::setFloat(std::string_view key, float value) {
   std::string k(key);
   eraseEverywhere(k);
   S().floats[k] = value;
-  S().dirty = true;
+  changed();
   trace::write("pref", {{"key", k}, {"value", value}});
 }
 
@@ -195,7 +297,7 @@ void Prefs::setString(std::string_view key, std::string_view value) {
   std::string k(key);
   eraseEverywhere(k);
   S().strings[k] = std::string(value);
-  S().dirty = true;
+  changed();
   trace::write("pref", {{"key", k}, {"value", std::string(value)}});
 }
 
@@ -207,18 +309,26 @@ bool Prefs::hasKey(std::string_view key) {
 void Prefs::deleteKey(std::string_view key) {
   if (!hasKey(key)) return;
   eraseEverywhere(std::string(key));
-  S().dirty = true;
+  changed();
 }
 
 void Prefs::deleteAll() {
   S().ints = nlohmann::json::object();
   S().floats = nlohmann::json::object();
   S().strings = nlohmann::json::object();
-  S().dirty = true;
+  changed();
 }
 
 bool Prefs::dirty() { return S().dirty; }
 int Prefs::saveCount() { return S().saves; }
+
+namespace {
+// A completed save is a fact a kill test relies on: every key set before this line is on disk.
+void traceSaved() {
+  trace::write("prefs_saved", {{"saves", S().saves}});
+  trace::flush();
+}
+}  // namespace
 
 bool Prefs::save() {
   State& s = S();
@@ -233,34 +343,54 @@ bool Prefs::save() {
   }
   nlohmann::json out = {{"ints", s.ints}, {"floats", s.floats}, {"strings", s.strings}};
   std::string data = out.dump(1);
-  fs::path tmp = s.file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    log::error("Prefs: cannot write " + tmp.string());
-    return false;
+  if (auto& behind = writer()) {
+    behind->queue({s.file, std::move(data), s.generation});
+    s.dirty = false;
+    return true;
   }
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  std::error_code ec;
-  if (ok) fs::rename(tmp, s.file, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
+  if (!writeFile(s.file, data)) {
     log::error("Prefs: saving " + s.file.string() + " failed; the previous file is kept");
     return false;
   }
-  // Make the rename itself durable.
-  int dir = ::open(s.file.parent_path().empty() ? "." : s.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   s.dirty = false;
   ++s.saves;
-  // A completed save is a fact a kill test relies on: every key set before this line is on disk.
-  trace::write("prefs_saved", {{"saves", s.saves}});
-  trace::flush();
+  traceSaved();
   return true;
+}
+
+void Prefs::setWriteBehind(bool on) {
+  if (on == static_cast<bool>(writer())) return;
+  if (on) {
+    writer() = std::make_unique<WriteBehind>();
+    return;
+  }
+  finishWrites();
+  writer().reset();
+}
+
+bool Prefs::writeBehind() { return static_cast<bool>(writer()); }
+
+void Prefs::collectWrites() {
+  auto& behind = writer();
+  if (!behind) return;
+  State& s = S();
+  for (auto& w : behind->takeDone()) {
+    if (w.file != s.file) continue;  // a write of a file opened before
+    if (!w.ok) {
+      log::error("Prefs: saving " + w.file.string() + " failed; the previous file is kept");
+      s.dirty = true;  // the next save writes it again
+      continue;
+    }
+    ++s.saves;
+    // Only a file that holds every key set so far is traced as saved: a key set after this write
+    // was asked for waits for the next one.
+    if (w.generation == s.generation) traceSaved();
+  }
+}
+
+void Prefs::finishWrites() {
+  if (auto& behind = writer()) behind->waitUntilIdle();
+  collectWrites();
 }
 
 }  // namespace eng

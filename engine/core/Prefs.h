@@ -26,7 +26,17 @@ class Prefs {
   static void deleteAll();
 
   // Writes the store if it changed since the last save. False (and logged) when the write failed.
+  // With write-behind on, the write is only queued (true): a failure is logged when it is collected.
   static bool save();
+  // Where frames follow the real clock, saves are written behind the frame by a thread of their
+  // own, in the order they were asked for; "prefs_saved" is traced (and saveCount() grows) only
+  // when the frame's thread collects a write that is on disk (collectWrites, once a frame), and only
+  // if no key changed since it was asked for. Turning it off, open() and finishWrites() wait for
+  // every queued write.
+  static void setWriteBehind(bool on);
+  static bool writeBehind();
+  static void collectWrites();
+  static void finishWrites();
   static bool dirty();
   static int saveCount();  // completed writes since open(), for tests and the trace
 };

@@ -13,6 +13,16 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace eng {
 
 namespace {
@@ -23,7 +33,11 @@ class Pool {
     // One core stays with the main thread; up to five decode a scene's images side by side.
     unsigned hw = std::thread::hardware_concurrency();
     std::size_t n = hw > 1 ? std::min<std::size_t>(hw - 1, 5) : 0;
-    for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
+    for (std::size_t i = 0; i < n; ++i)
+      threads_.emplace_back([this] {
+        yieldToTheMainThread();
+        run();
+      });
   }
   ~Pool() {
     {
@@ -48,6 +62,21 @@ class Pool {
     wake_.notify_one();
   }
 
+  void submitAll(std::vector<std::function<void()>> jobs) {
+    if (jobs.empty()) return;
+    if (threads_.empty()) {
+      for (auto& job : jobs) runGuarded(job);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& job : jobs) jobs_.push_back(std::move(job));
+      pending_ += jobs.size();
+    }
+    if (jobs.size() == 1) wake_.notify_one();
+    else wake_.notify_all();
+  }
+
   void drain() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return pending_ == 0; });
@@ -68,6 +97,20 @@ class Pool {
     } catch (...) {
       log::error("Workers: a job threw");
     }
+  }
+
+  // A worker woken for new jobs does not take the core of the thread that queued them (which goes
+  // on with its frame), and where the cores are short the frame's thread goes first.
+  static void yieldToTheMainThread() {
+#if defined(__linux__)
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+    const auto me = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, me);  // the nice value of the thread that made the pool
+    if (errno == 0 && nice < 19) setpriority(PRIO_PROCESS, me, std::min(19, nice + 2));
+#endif
   }
 
   void run() {
@@ -145,6 +188,7 @@ void Workers::spread(std::size_t count, const std::function<void(std::size_t)>& 
 
 void Workers::submit(std::function<void()> job) { pool().submit(std::move(job), false); }
 void Workers::submitUrgent(std::function<void()> job) { pool().submit(std::move(job), true); }
+void Workers::submitAll(std::vector<std::function<void()>> jobs) { pool().submitAll(std::move(jobs)); }
 void Workers::drain() { pool().drain(); }
 std::size_t Workers::threadCount() { return pool().threads(); }
 std::size_t Workers::pending() { return pool().pending(); }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace eng {
 
@@ -20,6 +21,8 @@ class Workers {
   // The same, ahead of every job still waiting: short work something plays from (a music stream's
   // next pieces) does not wait behind a scene's image decodes.
   static void submitUrgent(std::function<void()> job);
+  // Queues several jobs at once, in this order, and wakes the workers once for them all.
+  static void submitAll(std::vector<std::function<void()>> jobs);
   // Runs part(0) … part(count - 1), each once, on the calling thread and on as many workers as are
   // free to help, and returns when every part has finished. The caller takes parts itself instead of
   // waiting for them to be picked up, so it may be a worker job too (one image's segments, decoded

@@ -420,7 +420,8 @@ void World::endOfFrame() {
     load.prepared = SceneFileLoader::buildScene(load.name);
   } else if (load.stage == 0) {
     // Frame 1: read the file; frame 2 (and more, where loads are spread): build the objects;
-    // the frame after: replace the scene.
+    // the frame after (where loads are spread, the same one when the build was quick): replace
+    // the scene.
     load.prepared = SceneFileLoader::buildScene(load.name, /*construct=*/false);
     load.stage = 1;
     if (load.op && load.prepared) load.op->progress = 0.3f;
@@ -437,6 +438,11 @@ void World::endOfFrame() {
     if (built) {
       load.stage = 2;
       if (load.op && load.prepared) load.op->progress = 0.9f;
+      // Spread over frames, a build that took little of its frame replaces the scene in the same
+      // frame rather than in the next.
+      if (w.spread_loads &&
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() < kBuildMsPerFrame / 2)
+        load.stage = 3;
     }
   } else {
     load.stage = 3;

@@ -141,7 +141,21 @@ std::vector<ParkedPixels>& parkedPixels() {
 }
 void freePixels(const ParkedPixels& p) {
   if (p.texture && p.texture_generation == draw::rendererGeneration()) SDL_DestroyTexture(p.texture);
-  if (p.surface) SDL_FreeSurface(p.surface);
+  if (!p.surface) return;
+  // While parking is on, a surface's own pixel block (the costly part: its pages go back to the
+  // system) is freed by a worker; the surface itself here.
+  if (park_freed_pixels && p.surface->pixels && p.surface->refcount == 1 &&
+      !(p.surface->flags & (SDL_PREALLOC | SDL_RLEACCEL))) {
+    void* pixels = p.surface->pixels;
+    const bool aligned = (p.surface->flags & SDL_SIMD_ALIGNED) != 0;
+    p.surface->pixels = nullptr;
+    p.surface->flags |= SDL_PREALLOC;  // the surface no longer owns them
+    Workers::submit([pixels, aligned] {
+      if (aligned) SDL_SIMDFree(pixels);
+      else SDL_free(pixels);
+    });
+  }
+  SDL_FreeSurface(p.surface);
 }
 }  // namespace
 
@@ -556,27 +570,60 @@ void Sprite::clearCache() {
   cache().located.clear();
 }
 
-bool Sprite::prefetch(std::string_view path_in) {
-  std::string path(path_in);
+namespace {
+// A decode ahead registered and not started yet.
+struct QueuedDecode {
+  std::string file;
+  std::uintmax_t bytes;
+  std::shared_ptr<PendingImage> pending;
+};
+
+// Registers a decode ahead of the image a path names; nothing when there is nothing to do (loaded,
+// missing, not an image, on its way or in use).
+std::optional<QueuedDecode> queueDecode(const std::string& path) {
   auto& c = cache();
-  if (path.empty() || c.loaded.contains(path) || c.missing.contains(path)) return false;
+  if (path.empty() || c.loaded.contains(path) || c.missing.contains(path)) return std::nullopt;
   auto file = findImage(path);
-  if (!file) return false;
+  if (!file) return std::nullopt;
   std::string key = file->string();
-  if (c.pending.contains(key)) return false;
-  if (auto it = c.images.find(key); it != c.images.end() && !it->second.expired()) return false;  // in use
+  if (c.pending.contains(key)) return std::nullopt;
+  if (auto it = c.images.find(key); it != c.images.end() && !it->second.expired()) return std::nullopt;  // in use
   static const bool png_ready = (IMG_Init(IMG_INIT_PNG), true);  // the loader's set-up stays on this thread
   (void)png_ready;
   auto p = std::make_shared<PendingImage>();
   c.pending.emplace(key, p);
-  Workers::submit([p, key] {
-    if (!p->claimed.exchange(true)) decodeInto(*p, key);
-  });
+  std::error_code ec;
+  std::uintmax_t bytes = std::filesystem::file_size(*file, ec);
+  return QueuedDecode{std::move(key), ec ? 0 : bytes, std::move(p)};
+}
+
+// Hands the decodes to the workers, the biggest files first: a scene's images are all decoded
+// soonest when the longest decodes do not start last.
+void startDecodes(std::vector<QueuedDecode>& queued) {
+  std::stable_sort(queued.begin(), queued.end(),
+                   [](const QueuedDecode& a, const QueuedDecode& b) { return a.bytes > b.bytes; });
+  std::vector<std::function<void()>> jobs;
+  jobs.reserve(queued.size());
+  for (auto& q : queued)
+    jobs.emplace_back([p = std::move(q.pending), file = std::move(q.file)] {
+      if (!p->claimed.exchange(true)) decodeInto(*p, file);
+    });
+  Workers::submitAll(std::move(jobs));
+}
+}  // namespace
+
+bool Sprite::prefetch(std::string_view path) {
+  auto q = queueDecode(std::string(path));
+  if (!q) return false;
+  std::vector<QueuedDecode> one;
+  one.push_back(std::move(*q));
+  startDecodes(one);
   return true;
 }
 
 void Sprite::prefetchNamedIn(const nlohmann::json& tree) {
   std::set<std::string> templates_seen;
+  std::vector<QueuedDecode> queued;
   std::function<void(const nlohmann::json&, int)> walk = [&](const nlohmann::json& j, int depth) {
     if (j.is_object()) {
       for (auto it = j.begin(); it != j.end(); ++it) {
@@ -595,10 +642,12 @@ void Sprite::prefetchNamedIn(const nlohmann::json& tree) {
       for (const auto& v : j) walk(v, depth);
     } else if (j.is_string()) {
       const std::string& s = j.get_ref<const std::string&>();
-      if (s.find('/') != std::string::npos && s.size() < 200) prefetch(s);
+      if (s.find('/') != std::string::npos && s.size() < 200)
+        if (auto q = queueDecode(s)) queued.push_back(std::move(*q));
     }
   };
   walk(tree, 0);
+  startDecodes(queued);
 }
 
 bool Sprite::prefetchesDone() {
@@ -610,7 +659,9 @@ bool Sprite::prefetchesDone() {
 }
 
 bool Sprite::makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms) {
-  if (!renderer) return true;
+  // Frames drawn by our own pixel loops read the images' pixels: their sprites need no textures
+  // (one drawn another way still makes its own when it comes to it).
+  if (!renderer || draw::hasPixelTarget(renderer)) return true;
   const auto start = std::chrono::steady_clock::now();
   bool all = true;
   int made = 0;

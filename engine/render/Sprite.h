@@ -108,15 +108,16 @@ class Sprite {
   static bool prefetchesDone();
   // Makes the textures of the prefetched images decoded so far, until `budget_ms` have been spent
   // (at least one), so that the first frame of their scene finds them made; true when every one of
-  // them has its texture.
+  // them has its texture. Nothing to make where the renderer's frames are drawn by our own pixel
+  // loops (they read the images' pixels).
   static bool makePrefetchedTextures(SDL_Renderer* renderer, double budget_ms);
   // Forgets the sprites nobody holds any more (the scene that used them is gone) and any decode
   // ahead that no load took; the number of sprites let go.
   static std::size_t releaseUnused();
   // While parking is on (where loads are spread over frames: a real clock), the pixels and texture
   // of an image nothing holds any more are not freed at once but parked, and freed a few at a time
-  // by freeParkedPixels, so the frame that replaces a scene does not free all of the old scene's
-  // images. Turning it off frees every parked one.
+  // by freeParkedPixels (the pixel blocks themselves by a worker), so the frame that replaces a
+  // scene does not free all of the old scene's images. Turning it off frees every parked one.
   static void setParkFreedPixels(bool on);
   // Frees parked pixels until `budget_ms` have been spent (at least one; all with a negative
   // budget); the number still parked.

@@ -654,19 +654,30 @@ TEST(SpriteCacheTest, ScenesDecodeTheirImagesAheadAndReleaseThePreviousOnes) {
   ASSERT_NE(two->getComponent<SpriteRenderer>()->sprite(), nullptr);
   EXPECT_EQ(two->getComponent<SpriteRenderer>()->sprite()->size().x, 8 / 100.0f);
 
-  // Spread over frames (as with a real clock), the build waits for the decodes and their textures
-  // and then finds them: the new scene's first frame makes none.
+  // Spread over frames (as with a real clock), the build waits for the decodes, and for their
+  // textures where the renderer draws the frames itself, and then finds them: the new scene's
+  // first frame makes none. Frames drawn by our own pixel loops need no textures: none is made.
   SceneManager::setSpreadLoads(true);
-  SceneManager::loadSceneAsync("One");
-  Engine::step();
-  Workers::drain();  // the decodes are done before the load's frames run out, however busy the machine
-  for (int i = 0; i < 70 && SceneManager::activeSceneName() != "One"; ++i) Engine::step();
-  ASSERT_EQ(SceneManager::activeSceneName(), "One");
-  EXPECT_TRUE(Sprite::prefetchesDone());
-  ASSERT_NE(GameObject::findByName("B"), nullptr);
-  const auto& only_one = GameObject::findByName("B")->getComponent<SpriteRenderer>()->sprite();
-  ASSERT_NE(only_one, nullptr);
-  EXPECT_TRUE(only_one->image()->hasTexture(Engine::backend().renderer()));
+  struct Case {
+    const char* to;
+    bool pixel_loops;
+  };
+  for (const Case c : {Case{"One", false}, Case{"Two", true}, Case{"One", true}}) {
+    SCOPED_TRACE(std::string(c.to) + (c.pixel_loops ? ", drawn by our loops" : ", drawn by the renderer"));
+    draw::setPixelLoops(c.pixel_loops);
+    PresentationSession::drawNow();  // a frame drawn the new way before the load starts
+    SceneManager::loadSceneAsync(c.to);
+    Engine::step();
+    Workers::drain();  // the decodes are done before the load's frames run out, however busy the machine
+    for (int i = 0; i < 70 && SceneManager::activeSceneName() != c.to; ++i) Engine::step();
+    ASSERT_EQ(SceneManager::activeSceneName(), c.to);
+    EXPECT_TRUE(Sprite::prefetchesDone());
+    GameObject* holder = GameObject::findByName(c.to == std::string("One") ? "B" : "P");
+    ASSERT_NE(holder, nullptr);
+    const auto& own = holder->getComponent<SpriteRenderer>()->sprite();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->image()->hasTexture(Engine::backend().renderer()), !c.pixel_loops);
+  }
   EXPECT_EQ(Sprite::cachedPaths(), (std::vector<std::string>{"Sprites/Test/Shared", "Test/OnlyOne"}));
 }
 

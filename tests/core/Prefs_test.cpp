@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Trace.h"
 #include "engine/testing/HeadlessGame.h"
 #include "engine/testing/TempDir.h"
 
@@ -150,4 +151,65 @@ TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
       EXPECT_EQ(readFile(copies[0]), c.content) << "the copy is untouched by the save";
     }
   }
+}
+
+// Written behind the frame, saves reach the file in the order they were asked for; a save is traced
+// as done only once it is on disk and only if no key changed since it was asked for; turning it off
+// waits for what is queued, and a write that fails is reported when collected and written again by
+// the next save.
+TEST(PrefsTest, SavesWrittenBehindTheFrameAreTracedOnlyOnceTheirKeysAreOnDisk) {
+  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  std::vector<int> traced;  // the save numbers of the "prefs_saved" lines
+  const int token = eng::trace::addListener([&](const nlohmann::json& line) {
+    if (line.value("ev", "") == "prefs_saved") traced.push_back(line.value("saves", -1));
+  });
+  auto onDisk = [&](const char* key) {
+    auto json = nlohmann::json::parse(readFile(dir / "prefs.json"), nullptr, false);
+    return json.is_object() ? json["ints"].value(key, 0) : 0;
+  };
+  Prefs::open(dir / "prefs.json");
+  Prefs::setWriteBehind(true);
+  ASSERT_TRUE(Prefs::writeBehind());
+
+  Prefs::setInt("Hp_g1", 1);
+  ASSERT_TRUE(Prefs::save());
+  EXPECT_FALSE(Prefs::dirty());
+  Prefs::setInt("Hp_g2", 1);
+  ASSERT_TRUE(Prefs::save());
+  Prefs::finishWrites();
+  EXPECT_EQ(onDisk("Hp_g1"), 1);
+  EXPECT_EQ(onDisk("Hp_g2"), 1);
+  EXPECT_EQ(Prefs::saveCount(), 2);
+  EXPECT_EQ(traced, (std::vector<int>{2})) << "the first write did not hold Hp_g2, set before it was done";
+
+  // A key set after the save was asked for: the write is done, but not traced as holding it.
+  Prefs::setInt("Hp_g3", 1);
+  ASSERT_TRUE(Prefs::save());
+  Prefs::setInt("Hp_g4", 1);
+  Prefs::finishWrites();
+  EXPECT_EQ(onDisk("Hp_g3"), 1);
+  EXPECT_EQ(onDisk("Hp_g4"), 0);
+  EXPECT_EQ(traced.size(), 1u);
+  EXPECT_TRUE(Prefs::dirty());
+  ASSERT_TRUE(Prefs::save());
+  Prefs::setWriteBehind(false);  // waits for it
+  EXPECT_EQ(onDisk("Hp_g4"), 1);
+  EXPECT_EQ(traced, (std::vector<int>{2, 4}));
+
+  // A write that fails is logged when collected; the store stays dirty for the next save.
+  Prefs::open(dir / "missing-folder" / "prefs.json");
+  Prefs::setWriteBehind(true);
+  Prefs::setInt("x", 1);
+  {
+    ErrorLog errors;
+    EXPECT_TRUE(Prefs::save()) << "only queued";
+    Prefs::finishWrites();
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find("failed"), std::string::npos);
+  }
+  EXPECT_TRUE(Prefs::dirty());
+  EXPECT_EQ(Prefs::saveCount(), 0);
+  Prefs::setWriteBehind(false);
+  eng::trace::removeListener(token);
+  fs::remove_all(dir);
 }
