@@ -9,6 +9,9 @@ if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
   list(APPEND fb_fuzz_flags -include ${CMAKE_SOURCE_DIR}/fuzz/compat/SourceLocation.h)
 endif()
 target_compile_options(fb_objects PRIVATE ${fb_fuzz_flags})
+# Readers that verify checksums (the quick PNG decoder) take them as good here, so that the fuzzer's
+# changes reach what lies behind them.
+target_compile_definitions(fb_objects PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 add_library(fb_fuzz_targets OBJECT ${CMAKE_SOURCE_DIR}/fuzz/Targets.cpp)
 target_compile_options(fb_fuzz_targets PRIVATE ${fb_fuzz_flags})
 target_link_libraries(fb_fuzz_targets PUBLIC fb_objects)

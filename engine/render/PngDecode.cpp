@@ -21,6 +21,13 @@ constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
 // Bigger images than this are left to the general loader (which has limits of its own).
 constexpr std::uint64_t kMaxPixels = 8192ull * 8192ull;
 constexpr std::size_t kMaxInflateRatio = 1032;
+// The fuzzing build takes every chunk's check and the segments' checksum as good, so that changed
+// bytes reach the code behind them instead of stopping at the check.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kVerifyChecks = false;
+#else
+constexpr bool kVerifyChecks = true;
+#endif
 
 std::uint32_t be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
@@ -108,7 +115,6 @@ struct Deflater {
   }
 };
 
-
 // One segment of an image written in segments: its bytes in the stream and its rows.
 struct SegmentSpan {
   std::size_t begin = 0, end = 0;
@@ -193,34 +199,33 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
     thread_local SegmentScratch scratch;
     const SegmentSpan& span = spans[k];
     Result& result = results[k];
-    const std::size_t size = span.end - span.begin;
-    const unsigned char* in = stream + span.begin;
-    std::size_t in_size = size;
-    if (k + 1 < spans.size()) {
-      scratch.input.assign(in, in + size);
-      scratch.input.insert(scratch.input.end(), {0x03, 0x00});
-      in = scratch.input.data();
-      in_size = scratch.input.size();
-    }
-    const int rows = span.y1 - span.y0;
-    const std::size_t out_size = static_cast<std::size_t>(rows) * row_bytes;
-    scratch.lines.resize(out_size);
-    std::size_t used_in = 0, used_out = 0;
-    if (!scratch.inflater.d ||
-        libdeflate_deflate_decompress_ex(scratch.inflater.d, in, in_size, scratch.lines.data(), out_size, &used_in,
-                                         &used_out) != LIBDEFLATE_SUCCESS ||
-        used_in != in_size || used_out != out_size)
-      return;
-    result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, scratch.lines.data(), out_size));
-    if (k > 0 && scratch.lines[0] > 1) {
-      result.outcome = Outcome::LeansOnRowAbove;
-      return;
-    }
-    result.outcome = unfilterRows(bpp, scratch.lines.data(), w, rows, span.y0, surface, result.alpha)
-                         ? Outcome::Unfiltered
-                         : Outcome::UnknownFilter;
-    // A thread keeps the lines of a segment of the usual size, not those of an odd big one.
+    result.outcome = [&] {
+      const std::size_t size = span.end - span.begin;
+      const unsigned char* in = stream + span.begin;
+      std::size_t in_size = size;
+      if (k + 1 < spans.size()) {
+        scratch.input.assign(in, in + size);
+        scratch.input.insert(scratch.input.end(), {0x03, 0x00});
+        in = scratch.input.data();
+        in_size = scratch.input.size();
+      }
+      const int rows = span.y1 - span.y0;
+      const std::size_t out_size = static_cast<std::size_t>(rows) * row_bytes;
+      scratch.lines.resize(out_size);
+      std::size_t used_in = 0, used_out = 0;
+      if (!scratch.inflater.d ||
+          libdeflate_deflate_decompress_ex(scratch.inflater.d, in, in_size, scratch.lines.data(), out_size, &used_in,
+                                           &used_out) != LIBDEFLATE_SUCCESS ||
+          used_in != in_size || used_out != out_size)
+        return Outcome::DoesNotInflate;
+      result.adler = static_cast<std::uint32_t>(libdeflate_adler32(1, scratch.lines.data(), out_size));
+      if (k > 0 && scratch.lines[0] > 1) return Outcome::LeansOnRowAbove;
+      return unfilterRows(bpp, scratch.lines.data(), w, rows, span.y0, surface, result.alpha) ? Outcome::Unfiltered
+                                                                                             : Outcome::UnknownFilter;
+    }();
+    // A thread keeps the buffers of a segment of the usual size, not those of an odd big one.
     if (scratch.lines.capacity() > (std::size_t{4} << 20)) scratch.lines = {};
+    if (scratch.input.capacity() > (std::size_t{4} << 20)) scratch.input = {};
   });
   std::uint32_t adler = 1, alpha = 0xFF;
   for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -234,7 +239,7 @@ SegmentsDecoded decodeSegments(const std::vector<SegmentSpan>& spans, const unsi
     }
     adler = joinAdler32(adler, results[k].adler, static_cast<std::size_t>(spans[k].y1 - spans[k].y0) * row_bytes);
   }
-  if (adler != be32(stream + stream_size - 4)) {
+  if (kVerifyChecks && adler != be32(stream + stream_size - 4)) {
     why = "the segments do not add up to the stream's checksum";
     return SegmentsDecoded::AsOneStream;
   }
@@ -270,7 +275,7 @@ Decoded decodeArgb(std::string_view bytes, std::string_view name) {
     const std::string_view type = bytes.substr(at + 4, 4);
     const unsigned char* body = data + at + 8;
     const std::uint32_t crc = be32(body + length);
-    if (static_cast<std::uint32_t>(libdeflate_crc32(0, data + at + 4, length + 4u)) != crc) {
+    if (kVerifyChecks && static_cast<std::uint32_t>(libdeflate_crc32(0, data + at + 4, length + 4u)) != crc) {
       // A damaged segment table is only a lost shortcut, as any reader would skip it.
       if (type != kSegmentChunk) return notHere(Status::Broken, "chunk " + std::string(type) + " fails its check");
       segments_unused = "the segment table fails its check";

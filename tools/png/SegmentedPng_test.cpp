@@ -246,20 +246,38 @@ TEST(SegmentedPng, SmallImagesAndOtherKindsStayAsTheyAreAndDamageIsReported) {
   }
 }
 
-TEST(SegmentedPng, TheShippedBackgroundsAreWrittenInSegments) {
-  // The build rewrites the big images it rasterises; a full-HD background is in 16 segments.
+TEST(SegmentedPng, EveryBigShippedSpriteIsInSegmentsAndReadsAsTheGeneralLoaderReadsIt) {
+  // The build rewrites every big image it rasterises: a full-HD background is in 16 segments.
   const std::filesystem::path sprites = std::filesystem::path(FB_GENERATED_ASSETS) / "resources" / "Sprites";
-  std::ifstream in(sprites / "Backgrounds" / "circus_ring.png", std::ios::binary);
-  ASSERT_TRUE(in);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::size_t entries = 0;
-  for (const auto& chunk : chunksOf(bytes))
-    if (chunk.type == eng::png::kSegmentChunk) entries = chunk.body.size() / eng::png::kSegmentEntryBytes;
-  EXPECT_EQ(entries, 16u);
-  auto quick = eng::png::decodeArgb(bytes);
-  ASSERT_EQ(quick.status, eng::png::Status::Ok) << quick.error;
-  EXPECT_EQ(quick.segments, 16);
-  SDL_FreeSurface(quick.surface);
+  int big = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sprites)) {
+    if (entry.path().extension() != ".png") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::uint64_t w = be32(bytes, 16), h = be32(bytes, 20);
+    if (w * h < tools::png::SegmentOptions{}.min_pixels) continue;
+    ++big;
+    const std::string name = std::filesystem::relative(entry.path(), sprites).string();
+    const std::uint64_t rows = (128 * 1024 + w - 1) / w;
+    std::size_t entries = 0;
+    for (const auto& chunk : chunksOf(bytes))
+      if (chunk.type == eng::png::kSegmentChunk) entries = chunk.body.size() / eng::png::kSegmentEntryBytes;
+    EXPECT_EQ(entries, (h + rows - 1) / rows) << name;
+    auto quick = eng::png::decodeArgb(bytes);
+    ASSERT_EQ(quick.status, eng::png::Status::Ok) << name << ": " << quick.error;
+    EXPECT_EQ(quick.segments, static_cast<int>(entries)) << name;
+    std::vector<std::uint32_t> ours;
+    for (int y = 0; y < quick.surface->h; ++y) {
+      const auto* r = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(quick.surface->pixels) + y * quick.surface->pitch);
+      ours.insert(ours.end(), r, r + quick.surface->w);
+    }
+    SDL_FreeSurface(quick.surface);
+    EXPECT_TRUE(ours == generalPixels(bytes)) << name << ": not the general loader's pixels";
+    if (name == "Backgrounds/circus_ring.png") {
+      EXPECT_EQ(entries, 16u);
+    }
+  }
+  EXPECT_GT(big, 0) << "no big sprites in " << sprites;
 }
 
 }  // namespace
