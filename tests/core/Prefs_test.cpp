@@ -158,7 +158,7 @@ TEST(PrefsTest, ValuesThatDoNotFitAreLoggedAndKeptInACopyOfTheWholeFile) {
 // waits for what is queued, and a write that fails is reported when collected and written again by
 // the next save.
 TEST(PrefsTest, SavesWrittenBehindTheFrameAreTracedOnlyOnceTheirKeysAreOnDisk) {
-  fs::path dir = eng::testing::HeadlessGame::makeTempDir();
+  const eng::testing::TempDir dir;
   std::vector<int> traced;  // the save numbers of the "prefs_saved" lines
   const int token = eng::trace::addListener([&](const nlohmann::json& line) {
     if (line.value("ev", "") == "prefs_saved") traced.push_back(line.value("saves", -1));
@@ -211,5 +211,4 @@ TEST(PrefsTest, SavesWrittenBehindTheFrameAreTracedOnlyOnceTheirKeysAreOnDisk) {
   EXPECT_EQ(Prefs::saveCount(), 0);
   Prefs::setWriteBehind(false);
   eng::trace::removeListener(token);
-  fs::remove_all(dir);
 }
