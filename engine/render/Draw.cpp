@@ -85,8 +85,8 @@ raster::BandWorkers* workers() {
 // Helpers that wait long for a processor (the machine is busy with other work) hold up the frame
 // more than they help: after a draw that waited that long for them, the next draws go without
 // them, for longer each time it happens again (and shorter again while it does not).
-constexpr double kLateMs = 0.5;
-constexpr int kFewestAlone = 120, kMostAlone = 120 * 64;
+constexpr double kLateMs = 1.0;
+constexpr int kFewestAlone = 60, kMostAlone = 60 * 16;
 struct HelperLateness {
   int alone = 0;             // draws still to be drawn without helpers
   int next = kFewestAlone;   // how many after the next late draw
