@@ -27,16 +27,8 @@ namespace {
 
 using eng::png::Status;
 
-void putBe32(std::string& out, std::uint32_t v) {
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putChunk(std::string& out, const std::string& type, const std::string& body) {
-  putBe32(out, static_cast<std::uint32_t>(body.size()));
-  const std::string typed = type + body;
-  out += typed;
-  putBe32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, typed.data(), typed.size())));
-}
+using tools::png::putBe32;
+using tools::png::putChunk;
 
 std::string header(int w, int h, int depth, int colour, int interlace = 0) {
   std::string ihdr;

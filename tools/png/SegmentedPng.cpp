@@ -10,14 +10,6 @@
 
 namespace tools::png {
 
-namespace {
-
-constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
-
-std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
 void putBe32(std::string& out, std::uint32_t v) {
   for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
@@ -29,6 +21,14 @@ void putChunk(std::string& out, std::string_view type, std::string_view body) {
   out.append(body);
   const auto crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + typed_at), static_cast<uInt>(out.size() - typed_at));
   putBe32(out, static_cast<std::uint32_t>(crc));
+}
+
+namespace {
+
+constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+
+std::uint32_t be32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 struct Chunk {

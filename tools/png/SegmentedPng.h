@@ -37,4 +37,9 @@ struct Segmented {
 
 Segmented segment(std::string_view png, const SegmentOptions& options);
 
+// Appends a big-endian 32-bit value, and a whole chunk (length, type, body, CRC), to a PNG being
+// written; the tests build their hand-made files with the same two.
+void putBe32(std::string& out, std::uint32_t v);
+void putChunk(std::string& out, std::string_view type, std::string_view body);
+
 }  // namespace tools::png

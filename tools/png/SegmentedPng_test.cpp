@@ -26,16 +26,8 @@ std::uint32_t be32(const std::string& s, std::size_t at) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-void putBe32(std::string& out, std::uint32_t v) {
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putChunk(std::string& out, const std::string& type, const std::string& body) {
-  putBe32(out, static_cast<std::uint32_t>(body.size()));
-  const std::string typed = type + body;
-  out += typed;
-  putBe32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
+using tools::png::putBe32;
+using tools::png::putChunk;
 
 struct Chunk {
   std::string type, body;
