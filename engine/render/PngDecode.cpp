@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Workers.h"
+#include "engine/render/PngFilter.h"
 #include "engine/render/PngSegmentChunk.h"
 
 namespace eng::png {
@@ -38,37 +39,6 @@ Decoded notHere(Status status, std::string error) {
   d.status = status;
   d.error = std::move(error);
   return d;
-}
-
-int paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// Undoes one row's filter in place; `up` is the row above, already unfiltered (zeros for the first).
-template <int B>
-bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* up, std::size_t n) {
-  switch (filter) {
-    case 0:
-      return true;
-    case 1:
-      for (std::size_t i = B; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - B]);
-      return true;
-    case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + up[i]);
-      return true;
-    case 3:
-      for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + (up[i] >> 1));
-      for (std::size_t i = B; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + ((row[i - B] + up[i]) >> 1));
-      return true;
-    case 4:
-      for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + up[i]);
-      for (std::size_t i = B; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - B], up[i], up[i - B]));
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Unfilters `rows` inflated lines (filter byte and row bytes each) in place and writes them as

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/PngFilter.h"
 #include "engine/render/PngSegmentChunk.h"
 
 namespace tools::png {
@@ -45,31 +46,6 @@ Segmented unchanged(std::string_view png) {
   Segmented s;
   s.png.assign(png);
   return s;
-}
-
-int paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// Undoes the filter of one row (bytes after its filter byte) into `out`; `up` is the row above, unfiltered.
-bool unfilter(unsigned char filter, const unsigned char* in, const unsigned char* up, unsigned char* out, std::size_t n,
-              std::size_t bpp) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int a = i >= bpp ? out[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
-    int predicted = 0;
-    switch (filter) {
-      case 0: predicted = 0; break;
-      case 1: predicted = a; break;
-      case 2: predicted = b; break;
-      case 3: predicted = (a + b) >> 1; break;
-      case 4: predicted = paeth(a, b, c); break;
-      default: return false;
-    }
-    out[i] = static_cast<unsigned char>(in[i] + predicted);
-  }
-  return true;
 }
 
 // A row that starts a segment, filtered without the row above: None or Sub, whichever leaves the
@@ -157,7 +133,8 @@ Segmented segment(std::string_view png, const SegmentOptions& options) {
   const std::vector<unsigned char> zeros(n, 0);
   for (std::size_t y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const unsigned char*>(filtered.data()) + y * (n + 1);
-    if (!unfilter(line[0], line + 1, y ? &pixels[(y - 1) * n] : zeros.data(), &pixels[y * n], n, bpp))
+    std::memcpy(&pixels[y * n], line + 1, n);
+    if (!eng::png::unfilterRow(bpp, line[0], &pixels[y * n], y ? &pixels[(y - 1) * n] : zeros.data(), n))
       return failed("a row with an unknown filter");
   }
 
